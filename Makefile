@@ -1,0 +1,43 @@
+# The two commands of the README:
+#   make run    set up, build and start the game
+#   make test   set up, build (release and sanitizer builds) and run every test
+# Set-up installs the Debian packages of deps/debian.txt that are missing.
+
+SHELL := /bin/bash
+JOBS  ?= $(shell nproc)
+WERROR := $(if $(CI),ON,OFF)
+SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+ARGS  ?=
+
+.PHONY: run test deps build build-asan clean bench
+
+deps:
+	@missing=$$(grep -v '^\s*#' deps/debian.txt | grep -v '^\s*$$' | while read -r p; do \
+	    dpkg-query -W -f='$${Status}\n' "$$p" 2>/dev/null | grep -q 'install ok installed' || echo "$$p"; done); \
+	if [ -n "$$missing" ]; then \
+	    echo "Installing missing packages:" $$missing; \
+	    $(SUDO) apt-get update -q && \
+	    DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+build: deps
+	cmake --preset release -DORBIVORE_WERROR=$(WERROR) >/dev/null
+	cmake --build --preset release -j $(JOBS)
+
+build-asan: deps
+	cmake --preset asan -DORBIVORE_WERROR=$(WERROR) >/dev/null
+	cmake --build --preset asan -j $(JOBS)
+
+run: build
+	./build/release/orbivore $(ARGS)
+
+# Window tests need a display: the whole run goes under a virtual one.
+test: build build-asan
+	xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset release -j $(JOBS)
+	xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset asan -j $(JOBS)
+
+bench: build
+	for b in build/release/bench/bench_*; do "$$b"; done
+
+clean:
+	rm -rf build
