@@ -63,11 +63,12 @@ int32_t Random::Range(int32_t min, int32_t max) {
   return static_cast<int32_t>(int64_t{min} + static_cast<int64_t>(m >> 32));
 }
 
-float Random::Value() {
-  // 24 random bits over 2^24 - 1 steps: 0 and 1 are both reachable.
-  const uint32_t bits = static_cast<uint32_t>(Next() >> 40);
-  return static_cast<float>(bits) / 16777215.0f;
+float Random::UnitFromBits(uint32_t bits24) {
+  // 24 bits over 2^24 - 1 steps: 0 and 1 are both reachable, every step exact in a float.
+  return static_cast<float>(bits24 & 0xFFFFFFu) / 16777215.0f;
 }
+
+float Random::Value() { return UnitFromBits(static_cast<uint32_t>(Next() >> 40)); }
 
 float Random::Range(float min, float max) {
   const float t = Value();

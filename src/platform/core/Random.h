@@ -18,6 +18,8 @@ class Random {
   static float Value();
   // Raw 64 random bits.
   static uint64_t Next();
+  // The mapping behind Value(): 24 bits onto [0, 1], 0 -> 0 and 2^24 - 1 -> 1.
+  static float UnitFromBits(uint32_t bits24);
 };
 
 }  // namespace orb

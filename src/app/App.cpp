@@ -1,0 +1,113 @@
+#include "app/App.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "app/Headless.h"
+#include "app/Options.h"
+#include "platform/core/Data.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Random.h"
+#include "platform/services/Application.h"
+#include "platform/store/EncryptedPrefs.h"
+#include "platform/store/SettingsStore.h"
+
+namespace orb {
+namespace {
+
+constexpr const char* kProfileFile = "profile.db";
+constexpr const char* kLegacyFile = "legacy-prefs.dat";
+
+std::filesystem::path ProfileFolder(const Options& options) {
+  if (!options.profile.empty()) return options.profile;
+  if (char* path = SDL_GetPrefPath("Orbivore", "Orbivore")) {
+    std::filesystem::path folder = path;
+    SDL_free(path);
+    return folder;
+  }
+  return std::filesystem::current_path() / "profile";
+}
+
+struct EngineSettings {
+  EngineConfig config;
+  int targetFrameRate = 60;
+};
+
+EngineSettings LoadEngineSettings() {
+  DataObject data = LoadData("engine.json");
+  EngineSettings s;
+  s.config.fixedDeltaTime = data.Float("fixedDeltaTime", Between(0.001, 0.1));
+  s.config.maxPhysicsStepsPerFrame = data.Int("maxPhysicsStepsPerFrame", Between(1, 64));
+  s.config.maxDeltaTime = data.Float("maxDeltaTime", Between(0.01, 1.0));
+  s.targetFrameRate = data.Int("targetFrameRate", Between(0, 1000));
+  data.Finish();
+  return s;
+}
+
+int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsigned long long seed) {
+  // Links from data are recorded, never opened, without a window.
+  Application::SetUrlHandler([](const std::string&) { return true; });
+  Engine engine(settings.config);
+  Application::SetTargetFrameRate(settings.targetFrameRate);
+
+  HeadlessRun run;
+  run.seconds = options.seconds;
+  run.frameSeconds = options.frameSeconds;
+  run.seed = seed;
+  run.mode = options.mode;
+  const HeadlessResult result = RunHeadless(engine, run);
+  Log::Info("headless run: {} frames, {:.1f} s of game time", result.frames, result.gameSeconds);
+  if (!options.report.empty()) {
+    if (!WriteReport(options.report, MakeReport(engine, run, result))) return 1;
+  }
+  return 0;
+}
+
+int RunWindowedGame(const Options&, const EngineSettings&) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "orbivore: no display available (%s); use --headless to run without a window\n",
+                 SDL_GetError());
+    return 1;
+  }
+  SDL_Quit();
+  std::fprintf(stderr, "orbivore: the windowed game is not part of this build yet; use --headless\n");
+  return 1;
+}
+
+}  // namespace
+
+int RunApp(int argc, char** argv) {
+  Options options;
+  if (auto code = ParseOptions(argc, argv, options)) return *code;
+
+  const std::filesystem::path profile = ProfileFolder(options);
+  Log::Init(profile, options.verbose ? LogLevel::Debug : LogLevel::Info);
+  SetDataRoot(options.data);
+
+  EngineSettings settings;
+  try {
+    settings = LoadEngineSettings();
+  } catch (const DataError& e) {
+    std::fprintf(stderr, "orbivore: bad scene data: %s\n", e.what());
+    return 2;
+  }
+
+  SettingsStore store(profile / kProfileFile);
+  Prefs::Use(&store);
+  EncryptedPrefs::SetFile(profile / kLegacyFile);
+
+  const unsigned long long seed =
+      options.seed.value_or(static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
+  Random::Seed(seed);
+  Log::Info("Orbivore starting: profile {}, seed {}", profile.string(), seed);
+
+  const int code = options.headless ? RunHeadlessGame(options, settings, seed) : RunWindowedGame(options, settings);
+  Prefs::Use(nullptr);
+  return code;
+}
+
+}  // namespace orb

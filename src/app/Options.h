@@ -1,0 +1,33 @@
+#pragma once
+// The command line, parsed.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orb {
+
+struct Options {
+  bool headless = false;
+  bool autopilot = false;
+  bool automation = false;
+  float seconds = 60.0f;            // headless: game seconds to run
+  float frameSeconds = 1.0f / 60.0f;  // headless: length of one frame
+  std::optional<unsigned long long> seed;
+  std::filesystem::path report;     // headless: JSON summary, when set
+  std::filesystem::path profile;    // empty: the user's data folder
+  std::filesystem::path data = "data";
+  std::string mode = "ffa";         // ffa | teams | tag
+  std::string sample;               // a sample scene instead of the game
+  std::vector<std::string> native;  // messages from the host's native side
+  std::optional<float> screenshotAt;
+  std::filesystem::path screenshotFile;
+  bool fullscreen = false;
+  bool verbose = false;
+};
+
+// Parses argv. Returns an exit code when the program should stop at once
+// (--help, a bad flag), with the message already printed.
+std::optional<int> ParseOptions(int argc, char** argv, Options& options);
+
+}  // namespace orb

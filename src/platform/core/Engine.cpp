@@ -1,0 +1,539 @@
+#include "platform/core/Engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+// Sections: engine lifetime · objects · build scopes · scenes · frame ·
+// timed calls · routines · destruction · Time.
+
+namespace orb {
+
+namespace detail {
+// The scheduler's entry of one started routine (the outermost coroutine).
+struct RoutineState {
+  std::coroutine_handle<> current;  // innermost routine, the one to resume
+  double wakeTime = 0.0;
+  long wakeFrame = 0;
+  bool finished = false;
+};
+}  // namespace detail
+
+struct Engine::TimedCall {
+  Component* owner;
+  std::string name;
+  double due;
+  float period;  // repeating calls only; 0 fires on every frame
+  bool repeating;
+  std::function<void()> fn;
+  uint64_t seq;
+  bool cancelled = false;
+};
+
+struct Engine::RoutineEntry {
+  Component* owner;
+  RoutineId id;
+  Routine::Handle root;
+  detail::RoutineState state;
+  bool running = false;
+  bool stopped = false;
+};
+
+// ---------------------------------------------------------------- coroutine glue
+
+void Routine::promise_type::WaitAwaiter::await_suspend(Handle h) noexcept {
+  detail::RoutineState* root = self->root;
+  const Engine* engine = Engine::Current();
+  root->current = h;
+  root->wakeFrame = (engine ? engine->FrameCount() : 0) + 1;
+  root->wakeTime = nextFrameOnly ? 0.0 : (engine ? engine->GameTime() : 0.0) + static_cast<double>(seconds);
+}
+
+std::coroutine_handle<> Routine::promise_type::ChildAwaiter::await_suspend(Handle h) noexcept {
+  child.promise().root = self->root;
+  child.promise().continuation = h;
+  self->root->current = child;
+  return child;
+}
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
+  promise_type& p = h.promise();
+  if (p.continuation) {
+    p.root->current = p.continuation;
+    return p.continuation;
+  }
+  p.root->finished = true;
+  return std::noop_coroutine();
+}
+
+// ---------------------------------------------------------------- engine lifetime
+
+namespace {
+Engine* gCurrent = nullptr;
+}
+
+Engine::Engine(EngineConfig config) : config_(config), previous_(gCurrent) { gCurrent = this; }
+
+Engine::~Engine() {
+  // Routine frames first: their locals may still point at objects.
+  for (auto& r : routines_) {
+    if (r->root) r->root.destroy();
+  }
+  routines_.clear();
+  calls_.clear();
+  for (auto& object : objects_) object->destroyed_ = true;
+  objects_.clear();
+  if (gCurrent == this) gCurrent = previous_;
+}
+
+Engine* Engine::Current() { return gCurrent; }
+
+// ---------------------------------------------------------------- objects
+
+GameObject& Engine::CreateObject(std::string name, GameObject* parent) {
+  objects_.push_back(std::unique_ptr<GameObject>(new GameObject(*this, std::move(name))));
+  GameObject& object = *objects_.back();
+  if (parent) {
+    object.parent_ = parent;
+    parent->children_.push_back(&object);
+    object.activeInHierarchy_ = parent->activeInHierarchy_;
+  }
+  return object;
+}
+
+void Engine::MarkPersistent(GameObject& object) {
+  if (object.parent_) {
+    Log::Warn("MarkPersistent: '{}' is not a root object; its root is kept instead", object.name);
+  }
+  GameObject* root = &object;
+  while (root->parent_) root = root->parent_;
+  root->persistent_ = true;
+}
+
+GameObject* Engine::Find(std::string_view name, bool includeInactive) const {
+  for (const auto& object : objects_) {
+    if (object->destroyed_ || object->name != name) continue;
+    if (includeInactive || object->activeInHierarchy_) return object.get();
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindAllWithTag(std::string_view tag, bool includeInactive) const {
+  std::vector<GameObject*> found;
+  for (const auto& object : objects_) {
+    if (object->destroyed_ || object->tag != tag) continue;
+    if (includeInactive || object->activeInHierarchy_) found.push_back(object.get());
+  }
+  return found;
+}
+
+std::vector<GameObject*> Engine::RootObjects() const {
+  std::vector<GameObject*> roots;
+  for (const auto& object : objects_) {
+    if (!object->destroyed_ && !object->parent_) roots.push_back(object.get());
+  }
+  return roots;
+}
+
+void Engine::OnAttached(Component& component) {
+  components_.push_back(&component);
+  if (buildDepth_ > 0) {
+    pendingAwake_.push_back(&component);
+    return;
+  }
+  component.awoken_ = true;
+  component.Awake();
+  Sync(component);
+}
+
+// Reports the component's active-and-enabled changes, exactly once each.
+void Engine::Sync(Component& component) {
+  if (component.destroyed_) return;
+  if (!component.awoken_) return;  // reported when its build scope closes
+  const bool now = component.IsActiveAndEnabled();
+  if (now == component.wasActiveAndEnabled_) return;
+  component.wasActiveAndEnabled_ = now;
+  if (now) {
+    component.OnEnable();
+  } else {
+    component.OnDisable();
+  }
+}
+
+void Engine::SyncObject(GameObject& object) {
+  // Index loop: a handler may add components to this object.
+  for (size_t i = 0; i < object.components_.size(); ++i) Sync(*object.components_[i]);
+}
+
+void Engine::AfterHierarchyChange(std::vector<GameObject*>& changed) {
+  if (changed.empty()) return;
+  bool anyInactive = false;
+  for (GameObject* object : changed) {
+    if (!object->activeInHierarchy_) anyInactive = true;
+  }
+  if (anyInactive) StopRoutinesOfInactive();
+  for (GameObject* object : changed) {
+    if (!object->destroyed_) SyncObject(*object);
+  }
+}
+
+// ---------------------------------------------------------------- build scopes
+
+Engine::BuildScope::BuildScope(Engine& engine) : engine_(engine) { ++engine_.buildDepth_; }
+
+Engine::BuildScope::~BuildScope() {
+  if (--engine_.buildDepth_ > 0) return;
+  // Awake may create more objects; they join the end of the queue.
+  for (size_t i = 0; i < engine_.pendingAwake_.size(); ++i) {
+    Component* c = engine_.pendingAwake_[i];
+    if (!c) continue;
+    c->awoken_ = true;
+    c->Awake();
+  }
+  std::vector<Component*> awoken;
+  awoken.swap(engine_.pendingAwake_);
+  for (Component* c : awoken) {
+    if (c) engine_.Sync(*c);
+  }
+}
+
+// ---------------------------------------------------------------- scenes
+
+void Engine::RegisterScene(int buildIndex, std::string name, SceneBuilder builder) {
+  scenes_[buildIndex] = SceneInfo{std::move(name), std::move(builder)};
+}
+
+std::shared_ptr<SceneLoad> Engine::LoadSceneAsync(int buildIndex) {
+  auto load = std::make_shared<SceneLoad>();
+  load->buildIndex = buildIndex;
+  if (!scenes_.count(buildIndex)) {
+    Log::Error("LoadSceneAsync: no scene is registered under build number {}", buildIndex);
+    load->isDone = true;
+    return load;
+  }
+  pendingLoad_ = load;
+  return load;
+}
+
+std::string Engine::ActiveSceneName() const {
+  const auto it = scenes_.find(activeScene_);
+  return it == scenes_.end() ? std::string{} : it->second.name;
+}
+
+void Engine::SwapScene() {
+  std::shared_ptr<SceneLoad> load = std::move(pendingLoad_);
+  pendingLoad_.reset();
+  for (GameObject* root : RootObjects()) {
+    if (!root->persistent_) DestroyNow(*root);
+  }
+  FreeDestroyed();
+  activeScene_ = load->buildIndex;
+  const SceneInfo& info = scenes_.at(load->buildIndex);
+  Log::Info("Scene '{}' (build {}) loaded", info.name, load->buildIndex);
+  {
+    BuildScope scope(*this);
+    info.builder(*this);
+  }
+  load->isDone = true;
+}
+
+// ---------------------------------------------------------------- systems
+
+void Engine::AddSystem(EngineSystem& system) {
+  if (std::find(systems_.begin(), systems_.end(), &system) == systems_.end()) systems_.push_back(&system);
+}
+
+void Engine::RemoveSystem(EngineSystem& system) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), &system), systems_.end());
+}
+
+// ---------------------------------------------------------------- frame
+
+template <typename Fn>
+void Engine::ForEachLive(Fn&& fn) {
+  // Components added during the walk wait for the next walk; destroyed ones are skipped.
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->IsActiveAndEnabled()) fn(*c);
+  }
+}
+
+void Engine::RunStarts() {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c && !c->started_ && c->IsActiveAndEnabled()) {
+      c->started_ = true;
+      c->Start();
+    }
+  }
+}
+
+void Engine::SetFixedDeltaTime(float seconds) {
+  if (!(seconds > 0.0f)) {
+    Log::Error("SetFixedDeltaTime: the step must be positive (got {})", seconds);
+    return;
+  }
+  config_.fixedDeltaTime = seconds;
+}
+
+void Engine::RunFrame(float frameSeconds) {
+  if (pendingLoad_) SwapScene();
+
+  deltaTime_ = std::clamp(frameSeconds, 0.0f, config_.maxDeltaTime);
+  time_ += deltaTime_;
+  ++frameCount_;
+  ++counters_.frames;
+
+  for (EngineSystem* s : systems_) s->OnInput();
+  RunStarts();
+
+  const double step = config_.fixedDeltaTime;
+  accumulator_ += deltaTime_;
+  int steps = 0;
+  // The tolerance absorbs rounding, so 60 frames of 1/60 s give 60 steps.
+  while (accumulator_ + 1e-7 >= step) {
+    if (steps == config_.maxPhysicsStepsPerFrame) {
+      const double dropped = std::floor((accumulator_ + 1e-7) / step);
+      counters_.droppedPhysicsSteps += static_cast<long>(dropped);
+      accumulator_ -= dropped * step;
+      break;
+    }
+    const float frameDelta = deltaTime_;
+    deltaTime_ = config_.fixedDeltaTime;
+    inPhysicsStep_ = true;
+    ForEachLive([](Component& c) { c.FixedUpdate(); });
+    for (EngineSystem* s : systems_) s->OnPhysicsStep(config_.fixedDeltaTime);
+    inPhysicsStep_ = false;
+    deltaTime_ = frameDelta;
+    accumulator_ -= step;
+    ++steps;
+    ++counters_.physicsSteps;
+    RunStarts();
+  }
+  if (accumulator_ < 0.0) accumulator_ = 0.0;
+  interpolation_ = static_cast<float>(std::clamp(accumulator_ / step, 0.0, 1.0));
+
+  RunStarts();
+  ForEachLive([](Component& c) { c.Update(); });
+  RunTimedCalls();
+  RunRoutines();
+  ForEachLive([](Component& c) { c.LateUpdate(); });
+
+  for (EngineSystem* s : systems_) s->OnRender(interpolation_);
+  for (EngineSystem* s : systems_) s->OnFrameEnd();
+  FreeDestroyed();
+}
+
+void Engine::SetFocus(bool hasFocus) {
+  if (hasFocus_ == hasFocus) return;
+  hasFocus_ = hasFocus;
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c && c->awoken_ && c->IsActiveAndEnabled()) c->OnApplicationFocus(hasFocus);
+  }
+}
+
+// ---------------------------------------------------------------- timed calls
+
+void Component::Invoke(std::string name, float delay, std::function<void()> fn) {
+  object_->engine().AddCall(*this, std::move(name), delay, 0.0f, false, std::move(fn));
+}
+
+void Component::InvokeRepeating(std::string name, float delay, float period, std::function<void()> fn) {
+  object_->engine().AddCall(*this, std::move(name), delay, period, true, std::move(fn));
+}
+
+void Engine::AddCall(Component& owner, std::string name, float delay, float period, bool repeating,
+                     std::function<void()> fn) {
+  auto call = std::make_unique<TimedCall>();
+  call->owner = &owner;
+  call->name = std::move(name);
+  call->due = time_ + std::max(0.0, static_cast<double>(delay));
+  call->period = std::max(0.0f, period);  // a repeating call without a period fires every frame
+  call->repeating = repeating;
+  call->fn = std::move(fn);
+  call->seq = nextCallSeq_++;
+  calls_.push_back(std::move(call));
+}
+
+void Component::CancelInvoke(std::string_view name) { object_->engine().CancelCallsOf(*this, name, false); }
+
+void Component::CancelInvoke() { object_->engine().CancelCallsOf(*this, {}, true); }
+
+bool Component::IsInvoking(std::string_view name) const {
+  for (const auto& call : object_->engine().calls_) {
+    if (call->owner == this && !call->cancelled && call->name == name) return true;
+  }
+  return false;
+}
+
+void Engine::CancelCallsOf(const Component& component, std::string_view name, bool allNames) {
+  for (auto& call : calls_) {
+    if (call->owner == &component && (allNames || call->name == name)) call->cancelled = true;
+  }
+}
+
+void Engine::RunTimedCalls() {
+  dueCalls_.clear();
+  for (auto& call : calls_) {
+    if (!call->cancelled && call->due <= time_ + 1e-9) dueCalls_.push_back(call.get());
+  }
+  std::sort(dueCalls_.begin(), dueCalls_.end(), [](const TimedCall* a, const TimedCall* b) {
+    return a->due != b->due ? a->due < b->due : a->seq < b->seq;
+  });
+  // Entries are heap-allocated and only erased below, so a call may register
+  // or cancel others (itself included) while this loop runs.
+  for (TimedCall* call : dueCalls_) {
+    if (call->cancelled) continue;
+    if (!call->repeating) {
+      call->cancelled = true;  // a one-shot is spent once it starts
+      call->fn();
+      continue;
+    }
+    call->due = call->period > 0.0f ? call->due + call->period : time_;
+    if (call->due <= time_ + 1e-9 && call->period > 0.0f) {
+      // Far behind (a long frame): fire once now and resume the rhythm from here.
+      call->due = time_ + call->period;
+    }
+    call->fn();
+  }
+  std::erase_if(calls_, [](const std::unique_ptr<TimedCall>& call) { return call->cancelled; });
+}
+
+// ---------------------------------------------------------------- routines
+
+RoutineId Component::StartRoutine(Routine routine) {
+  if (!routine.Valid()) return 0;
+  if (destroyed_ || !object_->activeInHierarchy()) {
+    Log::Warn("StartRoutine: '{}' is inactive; the routine was not started", object_->name);
+    return 0;
+  }
+  Engine& engine = object_->engine();
+  auto entry = std::make_unique<Engine::RoutineEntry>();
+  entry->owner = this;
+  entry->id = engine.nextRoutineId_++;
+  entry->root = routine.Release();
+  entry->root.promise().root = &entry->state;
+  entry->state.current = entry->root;
+  Engine::RoutineEntry& ref = *entry;
+  engine.routines_.push_back(std::move(entry));
+  engine.ResumeRoutine(ref);
+  return ref.id;
+}
+
+void Component::StopRoutine(RoutineId id) {
+  for (auto& r : object_->engine().routines_) {
+    if (r->id == id && r->owner == this) r->stopped = true;
+  }
+}
+
+void Component::StopAllRoutines() {
+  for (auto& r : object_->engine().routines_) {
+    if (r->owner == this) r->stopped = true;
+  }
+}
+
+void Engine::ResumeRoutine(RoutineEntry& entry) {
+  entry.running = true;
+  entry.state.current.resume();
+  entry.running = false;
+}
+
+void Engine::StopRoutinesOfInactive() {
+  for (auto& r : routines_) {
+    if (!r->owner->object_->activeInHierarchy_) r->stopped = true;
+  }
+}
+
+void Engine::RunRoutines() {
+  // Routines started during the walk ran up to their first wait already.
+  const size_t count = routines_.size();
+  for (size_t i = 0; i < count; ++i) {
+    RoutineEntry& r = *routines_[i];
+    if (r.stopped || r.state.finished || r.running) continue;
+    if (frameCount_ < r.state.wakeFrame || time_ + 1e-9 < r.state.wakeTime) continue;
+    ResumeRoutine(r);
+  }
+  // Frames are destroyed here, never while one of them is running.
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
+    if (r->running || !(r->stopped || r->state.finished)) return false;
+    r->root.destroy();
+    return true;
+  });
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Engine::Destroy(GameObject& object) {
+  if (object.destroyed_) return;
+  if (std::find(pendingDestroy_.begin(), pendingDestroy_.end(), &object) == pendingDestroy_.end()) {
+    pendingDestroy_.push_back(&object);
+  }
+}
+
+void Engine::ForgetComponent(Component& component) {
+  CancelCallsOf(component, {}, true);
+  for (auto& r : routines_) {
+    if (r->owner == &component) r->stopped = true;
+  }
+  auto it = std::find(components_.begin(), components_.end(), &component);
+  if (it != components_.end()) *it = nullptr;
+  std::replace(pendingAwake_.begin(), pendingAwake_.end(), &component, static_cast<Component*>(nullptr));
+  needsCompaction_ = true;
+}
+
+void Engine::DestroyNow(GameObject& object) {
+  if (object.destroyed_) return;
+  // Children first, so every OnDestroy still sees its parent.
+  const std::vector<GameObject*> children = object.children_;
+  for (GameObject* child : children) DestroyNow(*child);
+  for (auto& c : object.components_) {
+    if (c->wasActiveAndEnabled_) {
+      c->wasActiveAndEnabled_ = false;
+      c->OnDisable();
+    }
+    c->OnDestroy();
+    c->destroyed_ = true;
+    ForgetComponent(*c);
+  }
+  object.destroyed_ = true;
+  if (object.parent_) {
+    std::erase(object.parent_->children_, &object);
+    object.parent_ = nullptr;
+  }
+}
+
+void Engine::FreeDestroyed() {
+  for (size_t i = 0; i < pendingDestroy_.size(); ++i) DestroyNow(*pendingDestroy_[i]);
+  pendingDestroy_.clear();
+  if (!needsCompaction_) return;
+  needsCompaction_ = false;
+  std::erase(components_, nullptr);
+  // Frames of stopped routines of destroyed components go before the objects.
+  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
+    if (r->running || !(r->stopped || r->state.finished)) return false;
+    r->root.destroy();
+    return true;
+  });
+  std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
+}
+
+// ---------------------------------------------------------------- Time
+
+float Time::deltaTime() { return gCurrent ? gCurrent->DeltaTime() : 0.0f; }
+float Time::fixedDeltaTime() { return gCurrent ? gCurrent->FixedDeltaTime() : 1.0f / 60.0f; }
+float Time::time() { return gCurrent ? static_cast<float>(gCurrent->GameTime()) : 0.0f; }
+long Time::frameCount() { return gCurrent ? gCurrent->FrameCount() : 0; }
+
+float Time::realtimeSinceStartup() {
+  using Clock = std::chrono::steady_clock;
+  static const Clock::time_point start = Clock::now();
+  return std::chrono::duration<float>(Clock::now() - start).count();
+}
+
+}  // namespace orb

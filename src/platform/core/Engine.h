@@ -1,0 +1,198 @@
+#pragma once
+// The engine: owns every object, runs the frame, schedules timed calls and
+// routines, loads scenes.
+//
+// Frame order (RunFrame), fixed and relied on by the game:
+//   1. scene swap, if a load was requested on an earlier frame
+//   2. input                      (systems: OnInput)
+//   3. Start of new components
+//   4. physics steps: for each fixed step due, FixedUpdate of every component,
+//      then the world step and its contact callbacks (systems: OnPhysicsStep)
+//   5. Start of components added meanwhile, then Update
+//   6. timed calls due, in order of due time then registration
+//   7. routines whose wait is over
+//   8. LateUpdate
+//   9. render                     (systems: OnRender, with the interpolation factor)
+//  10. objects destroyed during the frame are freed (systems: OnFrameEnd first)
+//
+// Objects created while a BuildScope is open (scene building, templates) get
+// Awake and OnEnable only when the outermost scope closes, so a component may
+// look up its children in Awake.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+namespace orb {
+
+struct EngineConfig {
+  float fixedDeltaTime = 1.0f / 60.0f;
+  // Physics steps run in one frame at most; time beyond is dropped so a slow
+  // frame cannot snowball into slower ones.
+  int maxPhysicsStepsPerFrame = 8;
+  // A frame longer than this counts as this long (a stall, a debugger stop).
+  float maxDeltaTime = 0.25f;
+};
+
+// A platform service that takes part in the frame (physics, input, renderer).
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void OnInput() {}
+  virtual void OnPhysicsStep(float /*fixedDeltaTime*/) {}
+  virtual void OnRender(float /*interpolation*/) {}
+  virtual void OnFrameEnd() {}
+};
+
+struct SceneLoad {
+  int buildIndex = -1;
+  bool isDone = false;
+};
+
+struct FrameCounters {
+  long frames = 0;
+  long physicsSteps = 0;
+  long droppedPhysicsSteps = 0;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine in use (the last one constructed that still lives).
+  static Engine* Current();
+
+  // ---- objects
+  GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
+  // Frees the object and its children at the end of the frame.
+  void Destroy(GameObject& object);
+  // Keeps a root object (and its children) across scene loads.
+  void MarkPersistent(GameObject& object);
+  // First object with that name in creation order; inactive ones on request.
+  GameObject* Find(std::string_view name, bool includeInactive = false) const;
+  std::vector<GameObject*> FindAllWithTag(std::string_view tag, bool includeInactive = false) const;
+  std::vector<GameObject*> RootObjects() const;
+  size_t ObjectCount() const { return objects_.size(); }
+
+  // Defers Awake/OnEnable of everything created until the outermost scope ends.
+  class BuildScope {
+   public:
+    explicit BuildScope(Engine& engine);
+    ~BuildScope();
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+
+   private:
+    Engine& engine_;
+  };
+
+  // ---- scenes
+  using SceneBuilder = std::function<void(Engine&)>;
+  void RegisterScene(int buildIndex, std::string name, SceneBuilder builder);
+  // Starts loading; the swap happens at the start of the next frame.
+  std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
+  int ActiveSceneIndex() const { return activeScene_; }
+  std::string ActiveSceneName() const;
+
+  // ---- systems (not owned; remove before they die)
+  void AddSystem(EngineSystem& system);
+  void RemoveSystem(EngineSystem& system);
+
+  // ---- the frame
+  void RunFrame(float frameSeconds);
+  // The window's focus changes; OnApplicationFocus on every active component.
+  void SetFocus(bool hasFocus);
+  bool HasFocus() const { return hasFocus_; }
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
+  // Frames per second the windowed loop aims at (0 = as the display allows).
+  void SetTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+  int TargetFrameRate() const { return targetFrameRate_; }
+
+  const EngineConfig& Config() const { return config_; }
+  void SetFixedDeltaTime(float seconds);
+  const FrameCounters& Counters() const { return counters_; }
+
+  // ---- time (Time.h reads these)
+  float DeltaTime() const { return deltaTime_; }
+  float FixedDeltaTime() const { return config_.fixedDeltaTime; }
+  double GameTime() const { return time_; }
+  long FrameCount() const { return frameCount_; }
+  // Fraction of a fixed step since the last physics state, for drawing.
+  float PhysicsInterpolation() const { return interpolation_; }
+  bool InPhysicsStep() const { return inPhysicsStep_; }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  struct TimedCall;
+  struct RoutineEntry;
+
+  void OnAttached(Component& component);
+  void Sync(Component& component);
+  void SyncObject(GameObject& object);
+  void AfterHierarchyChange(std::vector<GameObject*>& changed);
+  void RunStarts();
+  template <typename Fn>
+  void ForEachLive(Fn&& fn);
+  void RunTimedCalls();
+  void RunRoutines();
+  void ResumeRoutine(RoutineEntry& entry);
+  void StopRoutinesOfInactive();
+  void AddCall(Component& owner, std::string name, float delay, float period, bool repeating,
+               std::function<void()> fn);
+  void CancelCallsOf(const Component& component, std::string_view name, bool allNames);
+  void ForgetComponent(Component& component);
+  void DestroyNow(GameObject& object);
+  void FreeDestroyed();
+  void SwapScene();
+
+  EngineConfig config_;
+  Engine* previous_ = nullptr;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> components_;  // creation order; nullptr after destroy until compacted
+  std::vector<Component*> pendingAwake_;
+  int buildDepth_ = 0;
+  std::vector<GameObject*> pendingDestroy_;
+  bool needsCompaction_ = false;
+
+  std::vector<std::unique_ptr<TimedCall>> calls_;
+  std::vector<TimedCall*> dueCalls_;
+  uint64_t nextCallSeq_ = 0;
+
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  RoutineId nextRoutineId_ = 1;
+
+  struct SceneInfo {
+    std::string name;
+    SceneBuilder builder;
+  };
+  std::map<int, SceneInfo> scenes_;
+  std::shared_ptr<SceneLoad> pendingLoad_;
+  int activeScene_ = -1;
+
+  std::vector<EngineSystem*> systems_;
+
+  float deltaTime_ = 0.0f;
+  double time_ = 0.0;
+  double accumulator_ = 0.0;
+  long frameCount_ = 0;
+  float interpolation_ = 0.0f;
+  bool inPhysicsStep_ = false;
+  bool hasFocus_ = true;
+  bool quitRequested_ = false;
+  int targetFrameRate_ = 60;
+  FrameCounters counters_;
+};
+
+}  // namespace orb

@@ -1,0 +1,177 @@
+#include "platform/core/Object.h"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
+namespace orb {
+
+// ---------------------------------------------------------------- Transform
+
+glm::mat4 Transform::LocalMatrix() const {
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
+  m *= glm::mat4_cast(localRotation);
+  return glm::scale(m, localScale);
+}
+
+glm::mat4 Transform::WorldMatrix() const {
+  const GameObject* parent = owner_.Parent();
+  return parent ? parent->transform.WorldMatrix() * LocalMatrix() : LocalMatrix();
+}
+
+glm::mat4 Transform::RenderMatrix(float alpha) const {
+  const glm::vec3 position =
+      hasPreviousStepPosition ? glm::mix(previousStepPosition, localPosition, alpha) : localPosition;
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(localRotation);
+  local = glm::scale(local, localScale);
+  const GameObject* parent = owner_.Parent();
+  return parent ? parent->transform.RenderMatrix(alpha) * local : local;
+}
+
+glm::vec3 Transform::Position() const {
+  const GameObject* parent = owner_.Parent();
+  if (!parent) return localPosition;
+  return glm::vec3(parent->transform.WorldMatrix() * glm::vec4(localPosition, 1.0f));
+}
+
+void Transform::SetPosition(const glm::vec3& world) {
+  const GameObject* parent = owner_.Parent();
+  if (!parent) {
+    localPosition = world;
+    return;
+  }
+  localPosition = glm::vec3(glm::inverse(parent->transform.WorldMatrix()) * glm::vec4(world, 1.0f));
+}
+
+glm::quat Transform::Rotation() const {
+  const GameObject* parent = owner_.Parent();
+  return parent ? parent->transform.Rotation() * localRotation : localRotation;
+}
+
+void Transform::SetRotation(const glm::quat& world) {
+  const GameObject* parent = owner_.Parent();
+  localRotation = parent ? glm::inverse(parent->transform.Rotation()) * world : world;
+}
+
+glm::vec3 Transform::LossyScale() const {
+  const GameObject* parent = owner_.Parent();
+  return parent ? parent->transform.LossyScale() * localScale : localScale;
+}
+
+void Transform::SetLocalAngle(float degrees) {
+  localRotation = glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 0.0f, 1.0f));
+}
+
+float Transform::LocalAngle() const {
+  // Angle of the rotated x axis in the view plane.
+  const glm::vec3 x = localRotation * glm::vec3(1.0f, 0.0f, 0.0f);
+  return glm::degrees(std::atan2(x.y, x.x));
+}
+
+// ---------------------------------------------------------------- Component
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return object_->transform; }
+
+void Component::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  object_->engine().Sync(*this);
+}
+
+bool Component::IsActiveAndEnabled() const { return enabled_ && !destroyed_ && object_->activeInHierarchy(); }
+
+// Timed calls and routines live in Engine.cpp beside their scheduler.
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(Engine& engine, std::string objectName) : name(std::move(objectName)), engine_(engine) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::IsPersistent() const {
+  const GameObject* root = this;
+  while (root->parent_) root = root->parent_;
+  return root->persistent_;
+}
+
+void GameObject::SetActive(bool value) {
+  if (activeSelf_ == value || destroyed_) return;
+  activeSelf_ = value;
+  std::vector<GameObject*> changed;
+  RefreshHierarchy(changed);
+  engine_.AfterHierarchyChange(changed);
+}
+
+void GameObject::RefreshHierarchy(std::vector<GameObject*>& changed) {
+  const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    changed.push_back(this);
+  } else if (changed.empty()) {
+    return;  // nothing changed at the top: nothing below changes either
+  }
+  for (GameObject* child : children_) child->RefreshHierarchy(changed);
+}
+
+void GameObject::SetParent(GameObject* parent, bool keepWorld) {
+  if (parent == parent_ || parent == this) return;
+  for (const GameObject* p = parent; p; p = p->parent_) {
+    if (p == this) {
+      Log::Error("SetParent: '{}' cannot become a child of its own descendant '{}'", name, parent->name);
+      return;
+    }
+  }
+  const glm::vec3 worldPos = transform.Position();
+  const glm::quat worldRot = transform.Rotation();
+  const glm::vec3 worldScale = transform.LossyScale();
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorld) {
+    transform.SetPosition(worldPos);
+    transform.SetRotation(worldRot);
+    const glm::vec3 parentScale = parent_ ? parent_->transform.LossyScale() : glm::vec3(1.0f);
+    transform.localScale = worldScale / parentScale;
+  }
+  std::vector<GameObject*> changed;
+  const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
+  if (now != activeInHierarchy_) RefreshHierarchy(changed);
+  engine_.AfterHierarchyChange(changed);
+}
+
+GameObject* GameObject::Find(std::string_view path) const {
+  const GameObject* node = this;
+  while (!path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string_view part = path.substr(0, slash);
+    const GameObject* next = nullptr;
+    for (const GameObject* child : node->children_) {
+      if (child->name == part && !child->destroyed_) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    node = next;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  }
+  return node == this ? nullptr : const_cast<GameObject*>(node);
+}
+
+Component& GameObject::Attach(std::unique_ptr<Component> component) {
+  Component& ref = *component;
+  ref.object_ = this;
+  components_.push_back(std::move(component));
+  engine_.OnAttached(ref);
+  return ref;
+}
+
+}  // namespace orb

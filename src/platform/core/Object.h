@@ -1,0 +1,246 @@
+#pragma once
+// Scene objects and their components.
+//
+// Sections: Transform · Component · GameObject.
+//
+// Every object has a name, a tag, a physics layer, an active flag, a parent
+// and children, a transform and components. The engine (Engine.h) owns every
+// object; game code holds plain pointers and references, which stay valid
+// until the object is destroyed (the game never destroys during a run).
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/Routine.h"
+
+namespace orb {
+
+class Engine;
+class GameObject;
+class Collider;
+struct Collision;
+
+// ---------------------------------------------------------------- Transform
+
+// Position, rotation and scale relative to the parent. World values are
+// computed through the parent chain on demand.
+class Transform {
+ public:
+  glm::vec3 localPosition{0.0f};
+  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale{1.0f};
+
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+
+  glm::mat4 LocalMatrix() const;
+  glm::mat4 WorldMatrix() const;
+
+  glm::vec3 Position() const;
+  void SetPosition(const glm::vec3& world);
+  glm::quat Rotation() const;
+  void SetRotation(const glm::quat& world);
+  // Product of the scales up the chain (exact for unrotated or uniformly scaled chains).
+  glm::vec3 LossyScale() const;
+
+  // World-space axes of the object.
+  glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+  glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+  glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+
+  // Rotation about the view axis (z) in degrees, counter-clockwise.
+  void SetLocalAngle(float degrees);
+  float LocalAngle() const;
+
+  // Drawing between physics states: the physics layer records where a body's
+  // object was one step ago (in its parent's space); RenderMatrix blends that
+  // with the current position by alpha along the whole parent chain.
+  bool hasPreviousStepPosition = false;
+  glm::vec3 previousStepPosition{0.0f};
+  glm::mat4 RenderMatrix(float alpha) const;
+
+  GameObject& Owner() const { return owner_; }
+
+ private:
+  GameObject& owner_;
+};
+
+// ---------------------------------------------------------------- Component
+
+// Base of every behaviour. Override the moments you need; the engine calls
+// them in the fixed frame order (see Engine.h).
+class Component {
+ public:
+  virtual ~Component();
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+
+  GameObject& gameObject() const { return *object_; }
+  Transform& transform() const;
+
+  // A disabled component gets no frame moments; its timed calls still fire.
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool value);
+  // Enabled and on an object active in the hierarchy.
+  bool IsActiveAndEnabled() const;
+
+  // --- moments
+  virtual void Awake() {}    // once, when added
+  virtual void OnEnable() {}  // each time it becomes active and enabled
+  virtual void OnDisable() {}  // each time it stops being active and enabled
+  virtual void Start() {}     // once, before its first frame step
+  virtual void Update() {}    // every frame
+  virtual void FixedUpdate() {}  // every physics step, before the world steps
+  virtual void LateUpdate() {}   // every frame, after routines
+  virtual void OnApplicationFocus(bool /*hasFocus*/) {}
+  virtual void OnDestroy() {}
+  // Physics contacts, handed out after each physics step.
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnCollisionStay(const Collision& /*collision*/) {}
+
+  // --- timed calls, by name; they fire even while the object is inactive
+  // Calls fn once, delay seconds of game time from now.
+  void Invoke(std::string name, float delay, std::function<void()> fn);
+  // Calls fn after delay, then every period seconds until cancelled.
+  void InvokeRepeating(std::string name, float delay, float period, std::function<void()> fn);
+  // Cancels every pending call registered under name on this component.
+  void CancelInvoke(std::string_view name);
+  // Cancels every pending call of this component.
+  void CancelInvoke();
+  bool IsInvoking(std::string_view name) const;
+
+  // --- routines
+  // Runs the routine at once up to its first wait. On an inactive object the
+  // routine is not started (logged) and 0 is returned.
+  RoutineId StartRoutine(Routine routine);
+  void StopRoutine(RoutineId id);
+  void StopAllRoutines();
+
+ protected:
+  Component() = default;
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* object_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool destroyed_ = false;
+  bool wasActiveAndEnabled_ = false;  // last state reported through OnEnable/OnDisable
+};
+
+// ---------------------------------------------------------------- GameObject
+
+class GameObject {
+ public:
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;  // physics layer, 0..31
+  Transform transform{*this};
+
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Fires OnEnable/OnDisable on every component whose state changes, in this
+  // object and below, and ends the routines of objects that become inactive.
+  void SetActive(bool value);
+
+  GameObject* Parent() const { return parent_; }
+  // Re-parents; keepWorld keeps the world position, rotation and scale.
+  void SetParent(GameObject* parent, bool keepWorld = false);
+  const std::vector<GameObject*>& Children() const { return children_; }
+  // Child by name; "a/b" walks down the path. Inactive children are found too.
+  GameObject* Find(std::string_view path) const;
+
+  template <typename T, typename... Args>
+  T& AddComponent(Args&&... args);
+  template <typename T>
+  T* GetComponent() const;
+  // This object first, then descendants (depth first); inactive ones only on request.
+  template <typename T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <typename T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+  const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+
+  Engine& engine() const { return engine_; }
+  bool IsDestroyed() const { return destroyed_; }
+  // Kept when another scene is loaded (root objects only; children follow).
+  bool IsPersistent() const;
+
+ private:
+  friend class Engine;
+  friend class Component;
+  GameObject(Engine& engine, std::string objectName);
+  Component& Attach(std::unique_ptr<Component> component);
+  void RefreshHierarchy(std::vector<GameObject*>& changed);
+  template <typename T>
+  void Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
+
+  Engine& engine_;
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool persistent_ = false;
+  bool destroyed_ = false;
+};
+
+// ---------------------------------------------------------------- templates
+
+template <typename T, typename... Args>
+T& GameObject::AddComponent(Args&&... args) {
+  static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component");
+  return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
+}
+
+template <typename T>
+T* GameObject::GetComponent() const {
+  for (const auto& c : components_) {
+    if (c->destroyed_) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+  }
+  return nullptr;
+}
+
+template <typename T>
+void GameObject::Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
+  if (!includeInactive && !activeInHierarchy_) return;
+  for (const auto& c : components_) {
+    if (c->destroyed_) continue;
+    if (auto* t = dynamic_cast<T*>(c.get())) {
+      out.push_back(t);
+      if (firstOnly) return;
+    }
+  }
+  for (GameObject* child : children_) {
+    child->Collect(out, includeInactive, firstOnly);
+    if (firstOnly && !out.empty()) return;
+  }
+}
+
+template <typename T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  std::vector<T*> found;
+  Collect(found, includeInactive, true);
+  return found.empty() ? nullptr : found.front();
+}
+
+template <typename T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+  std::vector<T*> found;
+  Collect(found, includeInactive, false);
+  return found;
+}
+
+}  // namespace orb

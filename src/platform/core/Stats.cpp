@@ -1,0 +1,63 @@
+#include "platform/core/Stats.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+#include "platform/core/Time.h"
+
+namespace orb {
+namespace {
+
+std::map<std::string, int64_t, std::less<>>& CounterMap() {
+  static std::map<std::string, int64_t, std::less<>> counters;
+  return counters;
+}
+
+std::vector<RunStats::ViolationRecord>& ViolationList() {
+  static std::vector<RunStats::ViolationRecord> violations;
+  return violations;
+}
+
+int64_t& Slot(std::string_view counter) {
+  auto& map = CounterMap();
+  auto it = map.find(counter);
+  if (it == map.end()) it = map.emplace(std::string(counter), 0).first;
+  return it->second;
+}
+
+}  // namespace
+
+void RunStats::Add(std::string_view counter, int64_t amount) { Slot(counter) += amount; }
+void RunStats::Max(std::string_view counter, int64_t value) {
+  int64_t& slot = Slot(counter);
+  slot = std::max(slot, value);
+}
+void RunStats::Set(std::string_view counter, int64_t value) { Slot(counter) = value; }
+
+int64_t RunStats::Get(std::string_view counter) {
+  const auto& map = CounterMap();
+  const auto it = map.find(counter);
+  return it == map.end() ? 0 : it->second;
+}
+
+void RunStats::Violation(std::string_view what) {
+  auto& list = ViolationList();
+  for (auto& record : list) {
+    if (record.what == what) {
+      ++record.count;
+      return;
+    }
+  }
+  Log::Error("invariant broken: {}", what);
+  list.push_back({std::string(what), Time::frameCount(), 1});
+}
+
+const std::map<std::string, int64_t, std::less<>>& RunStats::Counters() { return CounterMap(); }
+const std::vector<RunStats::ViolationRecord>& RunStats::Violations() { return ViolationList(); }
+
+void RunStats::Reset() {
+  CounterMap().clear();
+  ViolationList().clear();
+}
+
+}  // namespace orb

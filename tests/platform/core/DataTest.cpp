@@ -1,0 +1,72 @@
+// Scene data errors name the file, the field and the rule.
+#include <gtest/gtest.h>
+
+#include "platform/core/Data.h"
+
+namespace orb {
+namespace {
+
+std::string ErrorOf(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const DataError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+TEST(Data, ReadsTypedValuesWithinLimits) {
+  DataObject d = ParseData(R"({"playerCount": 30, "minMass": 2.5, "name": "x", "range": [-90, 90],
+                              "tint": [1, 0.5, 0, 1], "skins": [{"skinName": "Skin0"}]})",
+                           "arena.json");
+  EXPECT_EQ(d.Int("playerCount", AtLeast(10)), 30);
+  EXPECT_FLOAT_EQ(d.Float("minMass", Above(0)), 2.5f);
+  EXPECT_EQ(d.String("name"), "x");
+  EXPECT_EQ(d.Vec2("range"), glm::vec2(-90, 90));
+  EXPECT_EQ(d.ColorValue("tint"), (Color{1, 0.5f, 0, 1}));
+  auto skins = d.Objects("skins");
+  ASSERT_EQ(skins.size(), 1u);
+  EXPECT_EQ(skins[0].String("skinName"), "Skin0");
+  EXPECT_NO_THROW(d.Finish());
+}
+
+TEST(Data, ErrorsNameFileFieldAndRule) {
+  const DataObject d = ParseData(R"({"playerCount": 4, "minMass": 0, "speed": "fast", "tint": [2, 0, 0],
+                                    "skins": [{"price": -1}]})",
+                                 "arena.json");
+  struct Case {
+    std::function<void()> read;
+    std::string message;
+  };
+  const Case cases[] = {
+      {[&] { d.Int("playerCount", AtLeast(10)); }, "arena.json: field 'playerCount': must be at least 10 (got 4)"},
+      {[&] { d.Float("minMass", Above(0)); }, "arena.json: field 'minMass': must be greater than 0 (got 0)"},
+      {[&] { d.Float("speed"); }, "arena.json: field 'speed': must be a number (got \"fast\")"},
+      {[&] { d.Int("missing"); }, "arena.json: field 'missing': is missing"},
+      {[&] { d.ColorValue("tint"); }, "arena.json: field 'tint': colour channels must be numbers in [0, 1] (got 2)"},
+      {[&] { d.Objects("skins")[0].Int("price", AtLeast(0)); },
+       "arena.json: field 'skins[0].price': must be at least 0 (got -1)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.read), c.message);
+}
+
+TEST(Data, UnknownFieldsAreReported) {
+  const DataObject d = ParseData(R"({"playerCount": 30, "playrCount": 31, "inner": {"a": 1, "b": 2}})", "arena.json");
+  d.Int("playerCount");
+  d.Object("inner").Int("a");
+  EXPECT_EQ(ErrorOf([&] { d.Finish(); }), "arena.json: field 'playrCount': is not a known field");
+  d.Has("playrCount");
+  EXPECT_EQ(ErrorOf([&] { d.Finish(); }), "arena.json: field 'inner.b': is not a known field");
+}
+
+TEST(Data, BadJsonGivesLineAndColumn) {
+  const std::string message = ErrorOf([] { ParseData("{\n  \"a\": 1,\n  \"b\": ]\n}", "menu.json"); });
+  EXPECT_EQ(message.rfind("menu.json:3:8: not valid JSON", 0), 0u) << message;
+  EXPECT_EQ(ErrorOf([] { ParseData("[1, 2]", "x.json"); }), "x.json: the file must hold a JSON object");
+  SetDataRoot("/nonexistent-folder");
+  EXPECT_EQ(ErrorOf([] { LoadData("engine.json"); }), "/nonexistent-folder/engine.json: cannot be read");
+  SetDataRoot("data");
+}
+
+}  // namespace
+}  // namespace orb

@@ -1,0 +1,330 @@
+// The engine's semantics that the game relies on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Singleton.h"
+#include "platform/core/Time.h"
+
+namespace orb {
+namespace {
+
+std::vector<std::string> gEvents;
+
+// Records every moment it receives, prefixed with its label.
+class Recorder : public Component {
+ public:
+  explicit Recorder(std::string label) : label_(std::move(label)) {}
+  void Awake() override { Log("Awake"); }
+  void OnEnable() override { Log("OnEnable"); }
+  void OnDisable() override { Log("OnDisable"); }
+  void Start() override { Log("Start"); }
+  void Update() override { Log("Update"); }
+  void FixedUpdate() override { Log("FixedUpdate"); }
+  void LateUpdate() override { Log("LateUpdate"); }
+  void OnApplicationFocus(bool focus) override { Log(focus ? "Focus" : "FocusLost"); }
+  void Log(const std::string& what) { gEvents.push_back(label_ + ":" + what); }
+
+ private:
+  std::string label_;
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { gEvents.clear(); }
+  Engine engine;
+};
+
+TEST_F(EngineTest, FrameOrderIsFixed) {
+  GameObject& go = engine.CreateObject("a");
+  auto& r = go.AddComponent<Recorder>("a");
+  r.Invoke("call", 0.0f, [&] { r.Log("TimedCall"); });
+  r.StartRoutine([](Recorder& self) -> Routine {
+    co_await NextFrame{};
+    self.Log("Routine");
+  }(r));
+  gEvents.clear();
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"a:Start", "a:FixedUpdate", "a:Update", "a:TimedCall",
+                                               "a:Routine", "a:LateUpdate"}));
+}
+
+TEST_F(EngineTest, EnableAndDisableFireOnEveryChange) {
+  GameObject& parent = engine.CreateObject("parent");
+  GameObject& child = engine.CreateObject("child", &parent);
+  auto& r = child.AddComponent<Recorder>("c");
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"c:Awake", "c:OnEnable"}));
+  gEvents.clear();
+
+  parent.SetActive(false);  // child inactive through its ancestor
+  EXPECT_FALSE(child.activeInHierarchy());
+  EXPECT_TRUE(child.activeSelf());
+  child.SetActive(false);  // already inactive in the hierarchy: no moment
+  parent.SetActive(true);  // child still inactive itself
+  child.SetActive(true);
+  r.SetEnabled(false);
+  r.SetEnabled(true);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"c:OnDisable", "c:OnEnable", "c:OnDisable", "c:OnEnable"}));
+}
+
+TEST_F(EngineTest, BuildScopeDefersAwakeUntilTheTreeExists) {
+  struct LooksForChild : Component {
+    GameObject* found = nullptr;
+    void Awake() override { found = gameObject().Find("body/face"); }
+  };
+  LooksForChild* looker = nullptr;
+  {
+    Engine::BuildScope scope(engine);
+    GameObject& root = engine.CreateObject("player");
+    looker = &root.AddComponent<LooksForChild>();
+    GameObject& body = engine.CreateObject("body", &root);
+    engine.CreateObject("face", &body);
+    EXPECT_EQ(looker->found, nullptr);
+  }
+  ASSERT_NE(looker->found, nullptr);
+  EXPECT_EQ(looker->found->name, "face");
+}
+
+TEST_F(EngineTest, TimedCallsFireWhileTheObjectIsInactive) {
+  GameObject& go = engine.CreateObject("ai");
+  auto& r = go.AddComponent<Recorder>("ai");
+  int fired = 0;
+  r.Invoke("AiSpawnAgain", 0.5f, [&] { ++fired; });
+  go.SetActive(false);
+  for (int i = 0; i < 60; ++i) engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(fired, 1);
+}
+
+TEST_F(EngineTest, RepeatingCallsKeepTheirRhythmAndCancelByName) {
+  GameObject& go = engine.CreateObject("farm");
+  auto& r = go.AddComponent<Recorder>("farm");
+  std::vector<float> times;
+  int other = 0;
+  r.InvokeRepeating("CheckFoods", 0.25f, 0.25f, [&] { times.push_back(Time::time()); });
+  r.InvokeRepeating("Other", 0.0f, 0.1f, [&] { ++other; });
+  for (int i = 0; i < 60; ++i) engine.RunFrame(1.0f / 60.0f);  // 1 s
+  ASSERT_EQ(times.size(), 4u);
+  EXPECT_NEAR(times[0], 0.25f, 1e-4f);
+  EXPECT_NEAR(times[3], 1.0f, 1e-4f);
+  EXPECT_TRUE(r.IsInvoking("CheckFoods"));
+  r.CancelInvoke("CheckFoods");
+  EXPECT_FALSE(r.IsInvoking("CheckFoods"));
+  EXPECT_TRUE(r.IsInvoking("Other"));
+  for (int i = 0; i < 60; ++i) engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(times.size(), 4u);
+  EXPECT_GE(other, 19);
+}
+
+TEST_F(EngineTest, ACallMayCancelItselfAndRegisterOthers) {
+  GameObject& go = engine.CreateObject("x");
+  auto& r = go.AddComponent<Recorder>("x");
+  int ticks = 0, chained = 0;
+  r.InvokeRepeating("tick", 0.0f, 0.0f, [&] {
+    ++ticks;
+    r.CancelInvoke("tick");
+    r.Invoke("chained", 0.0f, [&] {
+      ++chained;
+      go.SetActive(false);
+    });
+  });
+  for (int i = 0; i < 5; ++i) engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(chained, 1);
+  EXPECT_FALSE(go.activeSelf());
+}
+
+Routine CountEveryFrame(int& counter) {
+  for (;;) {
+    ++counter;
+    co_await NextFrame{};
+  }
+}
+
+TEST_F(EngineTest, RoutinesEndWhenAnAncestorIsDeactivated) {
+  GameObject& player = engine.CreateObject("player");
+  GameObject& body = engine.CreateObject("body", &player);
+  auto& r = body.AddComponent<Recorder>("body");
+  int counter = 0;
+  EXPECT_NE(r.StartRoutine(CountEveryFrame(counter)), 0u);
+  EXPECT_EQ(counter, 1);  // runs at once up to its first wait
+  engine.RunFrame(0.016f);
+  engine.RunFrame(0.016f);
+  EXPECT_EQ(counter, 3);
+  player.SetActive(false);
+  player.SetActive(true);  // coming back does not revive it
+  engine.RunFrame(0.016f);
+  engine.RunFrame(0.016f);
+  EXPECT_EQ(counter, 3);
+  // While inactive a routine cannot start at all.
+  player.SetActive(false);
+  EXPECT_EQ(r.StartRoutine(CountEveryFrame(counter)), 0u);
+  EXPECT_EQ(counter, 3);
+}
+
+Routine Wait(float seconds, std::vector<float>& log) {
+  co_await WaitSeconds{seconds};
+  log.push_back(Time::time());
+}
+
+Routine Outer(std::vector<float>& log) {
+  co_await Wait(0.5f, log);
+  co_await Wait(0.25f, log);
+  log.push_back(-1.0f);
+}
+
+TEST_F(EngineTest, RoutinesWaitGameSecondsAndAwaitEachOther) {
+  GameObject& go = engine.CreateObject("cam");
+  auto& r = go.AddComponent<Recorder>("cam");
+  std::vector<float> log;
+  r.StartRoutine(Outer(log));
+  for (int i = 0; i < 60; ++i) engine.RunFrame(1.0f / 60.0f);
+  ASSERT_EQ(log.size(), 3u);
+  EXPECT_NEAR(log[0], 0.5f, 1e-4f);
+  EXPECT_NEAR(log[1], 0.75f, 1e-4f);
+  EXPECT_EQ(log[2], -1.0f);
+}
+
+TEST_F(EngineTest, ARoutineMayDeactivateItsOwnObjectAndStopOthers) {
+  GameObject& a = engine.CreateObject("a");
+  GameObject& b = engine.CreateObject("b");
+  auto& ra = a.AddComponent<Recorder>("a");
+  auto& rb = b.AddComponent<Recorder>("b");
+  int bCount = 0;
+  const RoutineId bId = rb.StartRoutine(CountEveryFrame(bCount));
+  int after = 0;
+  ra.StartRoutine([](GameObject& self, Recorder& other, RoutineId id, int& afterCount) -> Routine {
+    co_await NextFrame{};
+    other.StopRoutine(id);
+    self.SetActive(false);
+    co_await NextFrame{};
+    ++afterCount;  // never reached: the routine ended with its object
+  }(a, rb, bId, after));
+  for (int i = 0; i < 4; ++i) engine.RunFrame(0.016f);
+  EXPECT_EQ(after, 0);
+  EXPECT_LE(bCount, 2);
+  EXPECT_FALSE(a.activeSelf());
+}
+
+TEST(FixedStep, AccumulatesToSixtyStepsPerSecondAtAnyFrameRate) {
+  for (int fps : {30, 60, 144}) {
+    Engine engine;
+    struct Counter : Component {
+      int steps = 0;
+      void FixedUpdate() override {
+        ++steps;
+        EXPECT_FLOAT_EQ(Time::deltaTime(), 1.0f / 60.0f);
+      }
+    };
+    auto& c = engine.CreateObject("c").AddComponent<Counter>();
+    engine.RunFrame(0.0f);  // Start
+    for (int i = 0; i < fps * 2; ++i) engine.RunFrame(1.0f / static_cast<float>(fps));
+    EXPECT_NEAR(c.steps, 120, 1) << fps << " fps";
+    EXPECT_GE(engine.PhysicsInterpolation(), 0.0f);
+    EXPECT_LE(engine.PhysicsInterpolation(), 1.0f);
+  }
+}
+
+TEST(FixedStep, ALongFrameIsCappedInsteadOfSnowballing) {
+  Engine engine(EngineConfig{.fixedDeltaTime = 1.0f / 60.0f, .maxPhysicsStepsPerFrame = 4, .maxDeltaTime = 0.25f});
+  engine.RunFrame(1.0f);  // clamped to 0.25 s = 15 steps due, 4 run
+  EXPECT_EQ(engine.Counters().physicsSteps, 4);
+  EXPECT_EQ(engine.Counters().droppedPhysicsSteps, 11);
+  EXPECT_NEAR(engine.GameTime(), 0.25, 1e-6);
+}
+
+TEST_F(EngineTest, FocusReachesActiveComponents) {
+  engine.CreateObject("on").AddComponent<Recorder>("on");
+  GameObject& off = engine.CreateObject("off");
+  off.AddComponent<Recorder>("off");
+  off.SetActive(false);
+  gEvents.clear();
+  engine.SetFocus(false);
+  engine.SetFocus(false);  // no change, no moment
+  engine.SetFocus(true);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"on:FocusLost", "on:Focus"}));
+}
+
+TEST_F(EngineTest, ScenesSwapOnALaterFrameAndPersistentObjectsStay) {
+  int built = 0;
+  engine.RegisterScene(2, "Game", [&](Engine& e) {
+    ++built;
+    e.CreateObject("GameManager").AddComponent<Recorder>("gm");
+  });
+  GameObject& music = engine.CreateObject("AdAndMusic");
+  engine.MarkPersistent(music);
+  engine.CreateObject("HealthNotice");
+
+  auto load = engine.LoadSceneAsync(2);
+  EXPECT_FALSE(load->isDone);
+  EXPECT_EQ(built, 0);
+  engine.RunFrame(0.016f);
+  EXPECT_TRUE(load->isDone);
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(engine.ActiveSceneIndex(), 2);
+  EXPECT_NE(engine.Find("AdAndMusic"), nullptr);
+  EXPECT_EQ(engine.Find("HealthNotice"), nullptr);
+  EXPECT_NE(engine.Find("GameManager"), nullptr);
+  // Awake and OnEnable of the new scene ran after it was built, then Start in the frame.
+  EXPECT_EQ(gEvents.front(), "gm:Awake");
+
+  EXPECT_TRUE(engine.LoadSceneAsync(7)->isDone);  // unknown build number: logged, nothing happens
+}
+
+TEST_F(EngineTest, LookupByNameAndTag) {
+  GameObject& a = engine.CreateObject("Player");
+  a.tag = "Block";
+  GameObject& child = engine.CreateObject("Crown", &a);
+  child.SetActive(false);
+  EXPECT_EQ(engine.Find("Player"), &a);
+  EXPECT_EQ(engine.Find("Crown"), nullptr);
+  EXPECT_EQ(engine.Find("Crown", true), &child);
+  EXPECT_EQ(a.Find("Crown"), &child);
+  EXPECT_EQ(engine.FindAllWithTag("Block").size(), 1u);
+}
+
+TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrame) {
+  GameObject& go = engine.CreateObject("temp");
+  engine.CreateObject("child", &go).AddComponent<Recorder>("child");
+  int fired = 0;
+  go.AddComponent<Recorder>("temp").Invoke("late", 0.1f, [&] { ++fired; });
+  engine.Destroy(go);
+  EXPECT_NE(engine.Find("temp"), nullptr);
+  engine.RunFrame(0.016f);
+  EXPECT_EQ(engine.Find("temp"), nullptr);
+  EXPECT_EQ(engine.Find("child"), nullptr);
+  for (int i = 0; i < 20; ++i) engine.RunFrame(0.016f);
+  EXPECT_EQ(fired, 0);  // its timed calls went with it
+}
+
+TEST(Transform, WorldValuesFollowTheParentChain) {
+  Engine engine;
+  GameObject& parent = engine.CreateObject("p");
+  GameObject& child = engine.CreateObject("c", &parent);
+  parent.transform.localPosition = {10, 0, 0};
+  parent.transform.localScale = {2, 2, 1};
+  parent.transform.SetLocalAngle(90.0f);
+  child.transform.localPosition = {1, 0, 0};
+  const glm::vec3 p = child.transform.Position();
+  EXPECT_NEAR(p.x, 10.0f, 1e-5f);
+  EXPECT_NEAR(p.y, 2.0f, 1e-5f);
+  child.transform.SetPosition({0, 0, 0});
+  EXPECT_NEAR(child.transform.Position().x, 0.0f, 1e-5f);
+  EXPECT_NEAR(child.transform.Position().y, 0.0f, 1e-5f);
+  EXPECT_NEAR(parent.transform.LocalAngle(), 90.0f, 1e-4f);
+  child.SetParent(nullptr, true);
+  EXPECT_NEAR(child.transform.localScale.x, 2.0f, 1e-5f);
+}
+
+class Manager : public Component, public SingleInstance<Manager> {};
+
+TEST(SingleInstance, TheFirstOneConstructedWins) {
+  Engine engine;
+  Manager& first = engine.CreateObject("m1").AddComponent<Manager>();
+  engine.CreateObject("m2").AddComponent<Manager>();
+  EXPECT_EQ(Manager::instance, &first);
+}
+
+}  // namespace
+}  // namespace orb
