@@ -20,7 +20,6 @@ namespace orb {
 namespace {
 
 constexpr const char* kProfileFile = "profile.db";
-constexpr const char* kLegacyFile = "legacy-prefs.dat";
 
 std::filesystem::path ProfileFolder(const Options& options) {
   if (!options.profile.empty()) return options.profile;
@@ -98,7 +97,7 @@ int RunApp(int argc, char** argv) {
 
   SettingsStore store(profile / kProfileFile);
   Prefs::Use(&store);
-  EncryptedPrefs::SetFile(profile / kLegacyFile);
+  EncryptedPrefs::SetFile(profile / EncryptedPrefs::kDefaultFileName);
 
   const unsigned long long seed =
       options.seed.value_or(static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
