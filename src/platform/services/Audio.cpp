@@ -1,0 +1,230 @@
+#include "platform/services/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "platform/core/Log.h"
+#include "platform/store/SettingsStore.h"
+
+namespace orb {
+namespace {
+
+constexpr int kLoopChannel = 0;
+constexpr int kEffectsGroup = 1;
+
+struct Sound {
+  std::vector<int16_t> pcm;
+  Mix_Chunk* chunk = nullptr;  // points into pcm; only while the device is open
+};
+
+struct State {
+  bool initialised = false;
+  bool open = false;
+  std::map<std::string, Sound, std::less<>> sounds;
+  std::set<std::string, std::less<>> unknownReported;
+  std::string loop;
+  // Volumes used while no settings store is attached.
+  float musicVolume = 1.0f;
+  float effectsVolume = 1.0f;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+float Sanitize(float v) {
+  if (!std::isfinite(v)) return 1.0f;
+  return std::clamp(v, 0.0f, 1.0f);
+}
+
+float ReadVolume(std::string_view key, float fallback) {
+  if (Prefs::Store() == nullptr) return fallback;
+  if (!Prefs::HasKey(key)) return 1.0f;
+  return Sanitize(Prefs::GetFloat(key));
+}
+
+// Loudness follows the square of the slider, close to how the ear hears it.
+int MixerVolume(float v) { return static_cast<int>(std::lround(v * v * MIX_MAX_VOLUME)); }
+
+void ApplyVolumes() {
+  State& s = S();
+  if (!s.open) return;
+  const int effects = MixerVolume(Audio::EffectsVolume());
+  for (int ch = 0; ch < Audio::kMixChannels; ++ch) {
+    Mix_Volume(ch, ch == kLoopChannel ? MixerVolume(Audio::MusicVolume()) : effects);
+  }
+}
+
+void HaltChunk(Mix_Chunk* chunk) {
+  if (chunk == nullptr) return;
+  for (int ch = 0; ch < Audio::kMixChannels; ++ch) {
+    if (Mix_GetChunk(ch) == chunk) Mix_HaltChannel(ch);
+  }
+}
+
+void MakeChunk(Sound& sound) {
+  if (sound.chunk != nullptr || sound.pcm.empty()) return;
+  sound.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(sound.pcm.data()),
+                                  static_cast<Uint32>(sound.pcm.size() * sizeof(int16_t)));
+  if (sound.chunk == nullptr) Log::Warn("Audio: cannot make a sound chunk: {}", Mix_GetError());
+}
+
+void FreeChunk(Sound& sound) {
+  if (sound.chunk == nullptr) return;
+  HaltChunk(sound.chunk);
+  Mix_FreeChunk(sound.chunk);  // frees the header only: the samples belong to pcm
+  sound.chunk = nullptr;
+}
+
+Sound* Find(std::string_view name) {
+  State& s = S();
+  auto it = s.sounds.find(name);
+  if (it != s.sounds.end()) return &it->second;
+  if (s.unknownReported.insert(std::string(name)).second) Log::Warn("Audio: no sound named \"{}\"", name);
+  return nullptr;
+}
+
+void StartLoopOnDevice(float fadeInSeconds) {
+  State& s = S();
+  if (!s.open || s.loop.empty()) return;
+  auto it = s.sounds.find(s.loop);
+  if (it == s.sounds.end() || it->second.chunk == nullptr) return;
+  const int ms = static_cast<int>(std::max(fadeInSeconds, 0.0f) * 1000.0f);
+  if (Mix_FadeInChannel(kLoopChannel, it->second.chunk, -1, ms) < 0) {
+    Log::Warn("Audio: cannot start loop \"{}\": {}", s.loop, Mix_GetError());
+  }
+}
+
+bool OpenDevice() {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    Log::Info("Audio: no audio device ({}); running muted", SDL_GetError());
+    return false;
+  }
+  // No format changes allowed: SDL converts to the device, so our chunks
+  // always match the mixer's format.
+  if (Mix_OpenAudioDevice(Audio::kSampleRate, AUDIO_S16SYS, Audio::kChannels, 1024, nullptr, 0) != 0) {
+    Log::Info("Audio: no audio device ({}); running muted", Mix_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  Mix_AllocateChannels(Audio::kMixChannels);
+  Mix_ReserveChannels(1);
+  Mix_GroupChannels(1, Audio::kMixChannels - 1, kEffectsGroup);
+  const char* driver = SDL_GetCurrentAudioDriver();
+  Log::Info("Audio: {} Hz stereo on \"{}\"", Audio::kSampleRate, driver != nullptr ? driver : "?");
+  return true;
+}
+
+}  // namespace
+
+bool Audio::Init(bool enabled) {
+  State& s = S();
+  if (s.initialised) return s.open;
+  s.initialised = true;
+  s.open = enabled && OpenDevice();
+  if (!enabled) Log::Debug("Audio: disabled; running muted");
+  if (s.open) {
+    for (auto& [name, sound] : s.sounds) MakeChunk(sound);
+    ApplyVolumes();
+    StartLoopOnDevice(0.25f);
+  }
+  return s.open;
+}
+
+void Audio::Shutdown() {
+  State& s = S();
+  if (s.open) {
+    Mix_HaltChannel(-1);
+    for (auto& [name, sound] : s.sounds) FreeChunk(sound);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  s.sounds.clear();
+  s.unknownReported.clear();
+  s.loop.clear();
+  s.open = false;
+  s.initialised = false;
+}
+
+bool Audio::IsOpen() { return S().open; }
+
+void Audio::LoadSound(std::string_view name, std::vector<int16_t> pcm) {
+  State& s = S();
+  if (pcm.size() % 2 != 0) pcm.pop_back();
+  auto it = s.sounds.find(name);
+  if (it == s.sounds.end()) it = s.sounds.emplace(std::string(name), Sound{}).first;
+  const bool wasLoop = s.open && s.loop == it->first && it->second.chunk != nullptr;
+  FreeChunk(it->second);
+  it->second.pcm = std::move(pcm);
+  if (s.open) {
+    MakeChunk(it->second);
+    if (wasLoop) StartLoopOnDevice(0.0f);
+  }
+}
+
+void Audio::UnloadSound(std::string_view name) {
+  State& s = S();
+  auto it = s.sounds.find(name);
+  if (it == s.sounds.end()) return;
+  FreeChunk(it->second);
+  if (s.loop == it->first) s.loop.clear();
+  s.sounds.erase(it);
+}
+
+bool Audio::HasSound(std::string_view name) { return S().sounds.contains(name); }
+
+bool Audio::PlayEffect(std::string_view name) {
+  Sound* sound = Find(name);
+  if (sound == nullptr || !S().open || sound->chunk == nullptr) return false;
+  int ch = Mix_PlayChannel(-1, sound->chunk, 0);
+  if (ch < 0) {
+    const int oldest = Mix_GroupOldest(kEffectsGroup);
+    if (oldest < 0) return false;
+    Mix_HaltChannel(oldest);
+    ch = Mix_PlayChannel(oldest, sound->chunk, 0);
+  }
+  return ch >= 0;
+}
+
+void Audio::PlayLoop(std::string_view name, float fadeInSeconds) {
+  State& s = S();
+  if (s.loop == name) return;
+  if (Find(name) == nullptr) return;
+  if (s.open) Mix_HaltChannel(kLoopChannel);
+  s.loop = std::string(name);
+  StartLoopOnDevice(fadeInSeconds);
+}
+
+void Audio::StopLoop() {
+  State& s = S();
+  if (s.open) Mix_HaltChannel(kLoopChannel);
+  s.loop.clear();
+}
+
+const std::string& Audio::LoopName() { return S().loop; }
+
+float Audio::MusicVolume() { return ReadVolume(kMusicVolumeKey, S().musicVolume); }
+
+void Audio::SetMusicVolume(float volume) {
+  volume = Sanitize(volume);
+  S().musicVolume = volume;
+  if (Prefs::Store() != nullptr) Prefs::SetFloat(kMusicVolumeKey, volume);
+  ApplyVolumes();
+}
+
+float Audio::EffectsVolume() { return ReadVolume(kEffectsVolumeKey, S().effectsVolume); }
+
+void Audio::SetEffectsVolume(float volume) {
+  volume = Sanitize(volume);
+  S().effectsVolume = volume;
+  if (Prefs::Store() != nullptr) Prefs::SetFloat(kEffectsVolumeKey, volume);
+  ApplyVolumes();
+}
+
+}  // namespace orb
