@@ -47,9 +47,12 @@ inline std::vector<uint8_t> SealLegacyValue(const std::string& password, const s
   EVP_CIPHER_CTX_free(ctx);
   if (!ok) throw std::runtime_error("encryption failed");
   cipher.resize(static_cast<size_t>(total + length));
-  std::vector<uint8_t> blob(nonce.begin(), nonce.end());
-  blob.insert(blob.end(), cipher.begin(), cipher.end());
-  blob.insert(blob.end(), tag.begin(), tag.end());
+  // Byte by byte: g++ 12 misreads the range inserts here as out of bounds.
+  std::vector<uint8_t> blob;
+  blob.reserve(nonce.size() + cipher.size() + tag.size());
+  for (unsigned char b : nonce) blob.push_back(b);
+  for (unsigned char b : cipher) blob.push_back(b);
+  for (unsigned char b : tag) blob.push_back(b);
   return blob;
 }
 
