@@ -111,7 +111,7 @@ float Envelope::Level(float t, float gate) const {
     return sustain;
   };
   if (t < gate) return held(t);
-  if (release <= 0.0f) return 0.0f;
+  if (release <= 0.0f || t >= gate + release) return 0.0f;
   const float r = 1.0f - (t - gate) / release;
   if (r <= 0.0f) return 0.0f;
   return held(gate) * r * r;
@@ -338,7 +338,7 @@ void SoftLimit(StereoBuffer& buffer, float knee, float ceiling) {
   auto limit = [&](float x) {
     const float a = std::fabs(x);
     if (a <= knee) return x;
-    const float y = knee + room * std::tanh((a - knee) / room);
+    const float y = std::min(knee + room * std::tanh((a - knee) / room), ceiling * 0.9999f);
     return x < 0.0f ? -y : y;
   };
   for (size_t i = 0; i < buffer.Frames(); ++i) {
