@@ -8,6 +8,11 @@
 #include <map>
 #include <set>
 
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "platform/core/Log.h"
 #include "platform/store/SettingsStore.h"
 
@@ -101,16 +106,54 @@ void StartLoopOnDevice(float fadeInSeconds) {
   }
 }
 
-bool OpenDevice() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Info("Audio: no audio device ({}); running muted", SDL_GetError());
-    return false;
+// Sound back ends (ALSA above all) print their own complaints to standard
+// error while SDL probes them; the outcome is logged by us in one line, so
+// their chatter is silenced for the duration of the probe.
+class QuietStderr {
+ public:
+  QuietStderr() {
+#if defined(__unix__)
+    fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+#endif
   }
-  // No format changes allowed: SDL converts to the device, so our chunks
-  // always match the mixer's format.
-  if (Mix_OpenAudioDevice(Audio::kSampleRate, AUDIO_S16SYS, Audio::kChannels, 1024, nullptr, 0) != 0) {
-    Log::Info("Audio: no audio device ({}); running muted", Mix_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  ~QuietStderr() {
+#if defined(__unix__)
+    if (saved_ >= 0) {
+      fflush(stderr);
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+#endif
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+bool OpenDevice() {
+  bool opened = false;
+  std::string failure;
+  {
+    QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      failure = SDL_GetError();
+    } else if (Mix_OpenAudioDevice(Audio::kSampleRate, AUDIO_S16SYS, Audio::kChannels, 1024, nullptr, 0) == 0) {
+      // No format changes allowed: SDL converts to the device, so our chunks
+      // always match the mixer's format.
+      opened = true;
+    } else {
+      failure = Mix_GetError();
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+  }
+  if (!opened) {
+    Log::Info("Audio: no audio device ({}); running muted", failure.empty() ? "unknown error" : failure);
     return false;
   }
   Mix_AllocateChannels(Audio::kMixChannels);
