@@ -3,8 +3,14 @@
 // becomes `instance`; later ones leave it alone. Destroying the instance
 // clears it, so a new scene can register its own.
 //
-//   class GameManager : public Component, public SingleInstance<GameManager> { ... };
+//   class GameManager : public Component, public SingleInstance<GameManager> {
+//    public:
+//     GameManager() : SingleInstance(this) {}
+//   };
 //   GameManager::instance->playerCount;
+//
+// The derived object hands itself in: a base cannot turn its own `this` into
+// the derived type while the derived part is not yet (or no longer) built.
 
 namespace orb {
 
@@ -14,14 +20,17 @@ class SingleInstance {
   static inline T* instance = nullptr;
 
  protected:
-  SingleInstance() {
-    if (!instance) instance = static_cast<T*>(this);
+  explicit SingleInstance(T* self) : self_(self) {
+    if (!instance) instance = self;
   }
   ~SingleInstance() {
-    if (instance == static_cast<T*>(this)) instance = nullptr;
+    if (instance == self_) instance = nullptr;
   }
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
+
+ private:
+  T* self_;
 };
 
 }  // namespace orb

@@ -317,13 +317,23 @@ TEST(Transform, WorldValuesFollowTheParentChain) {
   EXPECT_NEAR(child.transform.localScale.x, 2.0f, 1e-5f);
 }
 
-class Manager : public Component, public SingleInstance<Manager> {};
+class Manager : public Component, public SingleInstance<Manager> {
+ public:
+  Manager() : SingleInstance(this) {}
+};
 
 TEST(SingleInstance, TheFirstOneConstructedWins) {
   Engine engine;
   Manager& first = engine.CreateObject("m1").AddComponent<Manager>();
-  engine.CreateObject("m2").AddComponent<Manager>();
+  GameObject& second = engine.CreateObject("m2");
+  second.AddComponent<Manager>();
   EXPECT_EQ(Manager::instance, &first);
+  engine.Destroy(second);  // destroying a later one leaves the first in place
+  engine.RunFrame(0.016f);
+  EXPECT_EQ(Manager::instance, &first);
+  engine.Destroy(first.gameObject());
+  engine.RunFrame(0.016f);
+  EXPECT_EQ(Manager::instance, nullptr);
 }
 
 }  // namespace
