@@ -29,12 +29,20 @@ std::string_view SfxName(Sfx sfx) {
 }
 
 void LoadGameSounds() {
+  // Muted runs (headless, tests, no device) never make a sound, so they skip
+  // the synthesis and register empty sounds under the same names: the loop
+  // and effect calls of the game behave the same either way.
+  if (!Audio::IsOpen()) {
+    Audio::LoadSound(kMusicName, {});
+    for (const Sfx sfx : kAllSfx) Audio::LoadSound(SfxName(sfx), {});
+    return;
+  }
   const auto begin = std::chrono::steady_clock::now();
   Audio::LoadSound(kMusicName, RenderMusic());
   for (const Sfx sfx : kAllSfx) Audio::LoadSound(SfxName(sfx), RenderEffect(sfx));
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
-  Log::Debug("Audio: music and {} effects synthesized in {} ms", kSfxCount, ms);
+  Log::Info("Audio: music and {} effects synthesized in {} ms", kSfxCount, ms);
 }
 
 void PlayMusic() { Audio::PlayLoop(kMusicName); }

@@ -200,7 +200,7 @@ Band MakeBand() {
   b.lead.mix2 = 0.6f;
   b.lead.detune2 = 0.06f;
   b.lead.env = {0.006f, 0.18f, 0.55f, 0.09f};
-  b.lead.gain = 0.14f;
+  b.lead.gain = 0.11f;
   b.lead.lowpass = 3200.0f;
   b.lead.vibratoDepth = 0.12f;
   b.lead.vibratoDelay = 0.18f;
@@ -216,14 +216,14 @@ Band MakeBand() {
   b.bass.wave2 = Wave::Sine;
   b.bass.mix2 = 0.7f;
   b.bass.env = {0.004f, 0.12f, 0.5f, 0.05f};
-  b.bass.gain = 0.2f;
+  b.bass.gain = 0.45f;
   b.bass.lowpass = 1400.0f;
   b.bass.lowpassEnd = 350.0f;
   // Arpeggio: a narrow pulse, short and quiet, to the right.
   b.arp.wave = Wave::Square;
   b.arp.pulseWidth = 0.25f;
   b.arp.env = {0.003f, 0.09f, 0.15f, 0.06f};
-  b.arp.gain = 0.055f;
+  b.arp.gain = 0.075f;
   b.arp.pan = 0.35f;
   b.arp.lowpass = 2600.0f;
   // Pad: two detuned saws, dark and slow.
@@ -232,20 +232,20 @@ Band MakeBand() {
   b.pad.mix2 = 1.0f;
   b.pad.detune2 = 0.12f;
   b.pad.env = {0.12f, 0.4f, 0.7f, 0.35f};
-  b.pad.gain = 0.022f;
+  b.pad.gain = 0.026f;
   b.pad.pan = -0.2f;
   b.pad.lowpass = 1100.0f;
   // Kick: a sine dropping two octaves.
   b.kick.wave = Wave::Sine;
   b.kick.env = {0.002f, 0.22f, 0.0f, 0.04f};
-  b.kick.gain = 0.5f;
+  b.kick.gain = 0.36f;
   b.kick.slide = -24.0f;
   b.kick.slideTime = 0.07f;
   // Snare: a short falling tone under filtered noise.
   b.snare.wave = Wave::Triangle;
   b.snare.noiseMix = 1.1f;
   b.snare.env = {0.002f, 0.15f, 0.0f, 0.04f};
-  b.snare.gain = 0.16f;
+  b.snare.gain = 0.48f;
   b.snare.lowpass = 5500.0f;
   b.snare.highpass = 180.0f;
   b.snare.slide = -5.0f;
@@ -254,16 +254,16 @@ Band MakeBand() {
   // Hats and cymbal: high-passed noise, highs kept below harshness.
   b.hat.wave = Wave::Noise;
   b.hat.env = {0.002f, 0.04f, 0.0f, 0.02f};
-  b.hat.gain = 0.07f;
+  b.hat.gain = 0.5f;
   b.hat.highpass = 6500.0f;
   b.hat.lowpass = 11000.0f;
   b.hat.pan = 0.2f;
   b.openHat = b.hat;
   b.openHat.env = {0.002f, 0.18f, 0.0f, 0.06f};
-  b.openHat.gain = 0.045f;
+  b.openHat.gain = 0.3f;
   b.crash = b.hat;
   b.crash.env = {0.003f, 1.2f, 0.0f, 0.3f};
-  b.crash.gain = 0.05f;
+  b.crash.gain = 0.25f;
   b.crash.highpass = 4000.0f;
   b.crash.pan = -0.15f;
   return b;
@@ -380,8 +380,8 @@ std::vector<int16_t> RenderMusic() {
   synth::RenderNotes(mix, band.crash, parts.crash, 10000, Edge::Wrap);
 
   // Leave headroom for the effects on top; the limiter only rounds off peaks.
-  synth::NormalizePeak(mix, 0.7f);
-  synth::SoftLimit(mix, 0.5f, 0.62f);
+  synth::NormalizePeak(mix, 0.95f);
+  synth::SoftLimit(mix, 0.45f, 0.62f);
   return synth::ToPcm16(mix);
 }
 

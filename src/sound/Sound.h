@@ -44,7 +44,8 @@ double MusicSeconds();
 // One effect, a short one-shot.
 std::vector<int16_t> RenderEffect(Sfx sfx);
 
-// Renders everything and registers it with the audio service.
+// Renders everything and registers it with the audio service (call it after
+// Audio::Init). While muted only the names are registered, with no samples.
 void LoadGameSounds();
 // Starts the looping background music (registered by LoadGameSounds).
 void PlayMusic();

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <stdlib.h>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/services/Audio.h"
 #include "sound/Sound.h"
 
 namespace orb::sound {
@@ -128,6 +130,25 @@ TEST(EffectsTest, EachIsShortAudibleGentleAndClean) {
 
 TEST(EffectsTest, RenderTheSameEveryTime) {
   for (const Sfx sfx : kAllSfx) EXPECT_EQ(RenderEffect(sfx), RenderEffect(sfx)) << SfxName(sfx);
+}
+
+// The game's sounds reach the audio service under their names, whether a
+// device is open or the run is muted.
+TEST(GameSoundsTest, RegisteredAndPlayableByName) {
+  for (const bool device : {false, true}) {
+    SCOPED_TRACE(device ? "dummy device" : "muted");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(Audio::Init(device), device);
+    LoadGameSounds();
+    PlayMusic();
+    EXPECT_EQ(Audio::LoopName(), kMusicName);
+    for (const Sfx sfx : kAllSfx) {
+      EXPECT_TRUE(Audio::HasSound(SfxName(sfx))) << SfxName(sfx);
+      EXPECT_EQ(Audio::PlayEffect(SfxName(sfx)), device) << SfxName(sfx);
+    }
+    Audio::Shutdown();
+    unsetenv("SDL_AUDIODRIVER");
+  }
 }
 
 }  // namespace
