@@ -1,0 +1,664 @@
+#include <algorithm>
+#include <box2d/box2d.h>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/Log.h"
+#include "platform/physics/Physics.h"
+
+// Sections: helpers · Collider · shapes · arena walls · Rigidbody2D.
+
+namespace orb {
+
+// ---------------------------------------------------------------- helpers
+
+namespace {
+
+// World angle about the view axis, radians.
+float WorldAngle(const Transform& t) {
+  const glm::vec3 x = t.Rotation() * glm::vec3(1.0f, 0.0f, 0.0f);
+  return std::atan2(x.y, x.x);
+}
+
+b2Vec2 ToB2(glm::vec2 v) { return {v.x, v.y}; }
+
+glm::vec2 Apply(const glm::mat4& m, glm::vec2 p) { return glm::vec2(m * glm::vec4(p, 0.0f, 1.0f)); }
+
+// Convex hull (counter-clockwise, no collinear points), Andrew's monotone chain.
+std::vector<glm::vec2> ConvexHull(std::vector<glm::vec2> p) {
+  std::sort(p.begin(), p.end(), [](glm::vec2 a, glm::vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  if (p.size() < 3) return p;
+  auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+  std::vector<glm::vec2> h(2 * p.size());
+  size_t k = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+    h[k++] = p[i];
+  }
+  for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(h[k - 2], h[k - 1], p[i - 1]) <= 0) --k;
+    h[k++] = p[i - 1];
+  }
+  h.resize(k - 1);
+  return h;
+}
+
+// Box2D welds points closer than this; smaller polygons would collapse.
+constexpr float kMinPolygonExtent = 4.0f * b2_linearSlop;
+
+// Fills a polygon from points already in body space; false when degenerate.
+bool SetPolygon(b2PolygonShape& shape, const std::vector<glm::vec2>& points) {
+  if (points.size() < 3 || points.size() > static_cast<size_t>(b2_maxPolygonVertices)) return false;
+  glm::vec2 lo = points[0], hi = points[0];
+  for (glm::vec2 p : points) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  if (hi.x - lo.x < kMinPolygonExtent || hi.y - lo.y < kMinPolygonExtent) return false;
+  b2Vec2 v[b2_maxPolygonVertices];
+  for (size_t i = 0; i < points.size(); ++i) v[i] = ToB2(points[i]);
+  shape.Set(v, static_cast<int32>(points.size()));
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Collider
+
+Collider::~Collider() {
+  if (!world_) return;
+  Teardown();
+  world_->Unregister(*this);
+  world_ = nullptr;
+}
+
+void Collider::Awake() {
+  world_ = PhysicsWorld::Of(gameObject().engine());
+  if (!world_) {
+    Log::Warn("Collider on '{}': no physics world exists for this engine; the collider stays inert",
+              gameObject().name);
+    return;
+  }
+  id_ = world_->Register(*this);
+}
+
+void Collider::OnEnable() { Build(); }
+
+void Collider::OnDisable() { Teardown(); }
+
+void Collider::OnDestroy() {
+  if (!world_) return;
+  Teardown();
+  world_->Unregister(*this);
+  world_ = nullptr;
+}
+
+void Collider::SetTrigger(bool trigger) {
+  if (isTrigger_ == trigger) return;
+  isTrigger_ = trigger;
+  for (b2Fixture* f : fixtures_) {
+    f->SetSensor(trigger);
+    f->SetDensity(trigger ? 0.0f : 1.0f);
+  }
+  if (attachedRigidbody_ && IsLive()) attachedRigidbody_->ApplyMass();
+}
+
+void Collider::SetOffset(glm::vec2 offset) {
+  offset_ = offset;
+  ShapeChanged();
+}
+
+void Collider::SetFriction(float friction) {
+  friction_ = friction;
+  for (b2Fixture* f : fixtures_) f->SetFriction(friction);
+}
+
+void Collider::SetRestitution(float restitution) {
+  restitution_ = restitution;
+  for (b2Fixture* f : fixtures_) f->SetRestitution(restitution);
+}
+
+void Collider::Refresh() {
+  Teardown();
+  Build();
+}
+
+void Collider::ShapeChanged() {
+  if (!IsLive()) return;
+  if (!UpdateShapes(ComputeFrame(), fixtures_)) {
+    Refresh();
+    return;
+  }
+  body_->SetTransform(body_->GetPosition(), body_->GetAngle());  // refreshes the broad-phase boxes
+  if (attachedRigidbody_) attachedRigidbody_->ApplyMass();
+}
+
+void Collider::Build() {
+  if (!world_ || !IsActiveAndEnabled() || gameObject().IsDestroyed()) return;
+  Rigidbody2D* target = nullptr;
+  for (GameObject* o = &gameObject(); o; o = o->Parent()) {
+    Rigidbody2D* rb = o->GetComponent<Rigidbody2D>();
+    if (rb && rb->body_) {
+      target = rb;
+      break;
+    }
+  }
+  if (IsLive()) {
+    if (target == attachedRigidbody_ && (target || ownsBody_)) return;  // already where it belongs
+    Teardown();
+  }
+
+  b2World& w = world_->NativeWorld();
+  if (target) {
+    body_ = target->body_;
+    attachedRigidbody_ = target;
+    ownsBody_ = false;
+  } else {
+    const Transform& t = gameObject().transform;
+    const glm::vec3 p = t.Position();
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position = b2Vec2(p.x, p.y);
+    def.angle = WorldAngle(t);
+    body_ = w.CreateBody(&def);
+    ownsBody_ = true;
+  }
+
+  std::vector<std::unique_ptr<b2Shape>> shapes;
+  CreateShapes(ComputeFrame(), shapes);
+  cachedLayer_ = gameObject().layer;  // read by the world's contact filter
+  b2FixtureDef fd;
+  fd.isSensor = isTrigger_;
+  fd.density = isTrigger_ ? 0.0f : 1.0f;
+  fd.friction = friction_;
+  fd.restitution = restitution_;
+  fd.userData.pointer = reinterpret_cast<uintptr_t>(this);
+  for (auto& shape : shapes) {
+    fd.shape = shape.get();
+    fixtures_.push_back(body_->CreateFixture(&fd));
+  }
+  if (fixtures_.empty()) {
+    // Nothing to build (too few points, zero size): stay out of the world.
+    if (ownsBody_) w.DestroyBody(body_);
+    body_ = nullptr;
+    attachedRigidbody_ = nullptr;
+    ownsBody_ = false;
+    return;
+  }
+  if (attachedRigidbody_) {
+    attachedRigidbody_->colliders_.push_back(this);
+    attachedRigidbody_->ApplyMass();
+  }
+  CaptureState();
+}
+
+void Collider::Teardown() {
+  if (body_ && world_) {
+    if (ownsBody_) {
+      world_->NativeWorld().DestroyBody(body_);
+    } else {
+      for (b2Fixture* f : fixtures_) body_->DestroyFixture(f);
+      if (attachedRigidbody_) {
+        std::erase(attachedRigidbody_->colliders_, this);
+        attachedRigidbody_->ApplyMass();
+      }
+    }
+  }
+  fixtures_.clear();
+  body_ = nullptr;
+  attachedRigidbody_ = nullptr;
+  ownsBody_ = false;
+}
+
+void Collider::ForgetBody() {
+  fixtures_.clear();
+  body_ = nullptr;
+  attachedRigidbody_ = nullptr;
+  ownsBody_ = false;
+}
+
+Collider::ShapeFrame Collider::ComputeFrame() const {
+  // Body space: the body's angle undone, the body object's world rotation and
+  // scale applied, then the local transforms down to this object.
+  const GameObject* bodyObject = attachedRigidbody_ ? &attachedRigidbody_->gameObject() : &gameObject();
+  const Transform& bt = bodyObject->transform;
+  const float angle = body_ ? body_->GetAngle() : WorldAngle(bt);
+  const glm::quat undo = glm::angleAxis(-angle, glm::vec3(0.0f, 0.0f, 1.0f));
+  glm::mat4 m = glm::mat4_cast(undo * bt.Rotation());
+  m = glm::scale(m, bt.LossyScale());
+  if (bodyObject != &gameObject()) {
+    // Local matrices from the body object's child down to this object.
+    const GameObject* path[32];
+    int n = 0;
+    for (const GameObject* o = &gameObject(); o && o != bodyObject && n < 32; o = o->Parent()) path[n++] = o;
+    for (int i = n - 1; i >= 0; --i) m = m * path[i]->transform.LocalMatrix();
+  }
+  ShapeFrame frame;
+  frame.m = m;
+  frame.scale = std::max(glm::length(glm::vec2(m[0])), glm::length(glm::vec2(m[1])));
+  return frame;
+}
+
+void Collider::CaptureState() {
+  const GameObject& self = gameObject();
+  cachedParent_ = self.Parent();
+  cachedLayer_ = self.layer;
+  chain_.clear();
+  if (ownsBody_) {
+    chain_.push_back({&self, self.transform.localPosition, self.transform.localRotation, self.transform.localScale});
+    return;
+  }
+  const GameObject* bodyObject = attachedRigidbody_ ? &attachedRigidbody_->gameObject() : nullptr;
+  for (const GameObject* o = &self; o && o != bodyObject; o = o->Parent()) {
+    chain_.push_back({o, o->transform.localPosition, o->transform.localRotation, o->transform.localScale});
+  }
+  if (bodyObject) bodyObjectScale_ = bodyObject->transform.localScale;
+}
+
+void Collider::ApplyFilter() {
+  const int layer = gameObject().layer;
+  if (layer < 0 || layer >= kLayerCount) {
+    Log::Error("Collider on '{}': layer {} is outside 0..31; it collides with nothing", gameObject().name, layer);
+  }
+  cachedLayer_ = layer;
+  for (b2Fixture* f : fixtures_) f->Refilter();  // the world's contact filter re-reads the layer
+}
+
+void Collider::SyncBeforeStep() {
+  if (!IsLive()) return;
+  const GameObject& self = gameObject();
+  if (self.Parent() != cachedParent_) {
+    Refresh();  // re-parented: it may belong to another body now
+    return;
+  }
+  if (self.layer != cachedLayer_) ApplyFilter();
+  if (ownsBody_) {
+    const NodeState& s = chain_.front();
+    const Transform& t = self.transform;
+    const bool moved = t.localPosition != s.position || t.localRotation != s.rotation;
+    if (!moved && t.localScale == s.scale) return;
+    const glm::vec3 p = t.Position();
+    body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));  // also refreshes the broad-phase boxes
+    if (!UpdateShapes(ComputeFrame(), fixtures_)) {
+      Refresh();
+      return;
+    }
+    if (!moved) body_->SetTransform(body_->GetPosition(), body_->GetAngle());
+    CaptureState();
+    return;
+  }
+  bool changed = attachedRigidbody_ && attachedRigidbody_->gameObject().transform.localScale != bodyObjectScale_;
+  for (size_t i = 0; !changed && i < chain_.size(); ++i) {
+    const NodeState& s = chain_[i];
+    const Transform& t = s.node->transform;
+    changed = t.localPosition != s.position || t.localRotation != s.rotation || t.localScale != s.scale;
+  }
+  if (!changed) return;
+  if (!UpdateShapes(ComputeFrame(), fixtures_)) {
+    Refresh();
+    return;
+  }
+  body_->SetTransform(body_->GetPosition(), body_->GetAngle());
+  CaptureState();
+}
+
+// ---------------------------------------------------------------- shapes
+
+void CircleCollider2D::SetRadius(float radius) {
+  radius_ = radius;
+  ShapeChanged();
+}
+
+float CircleCollider2D::WorldRadius() const {
+  const auto& f = NativeFixtures();
+  return f.empty() ? 0.0f : f.front()->GetShape()->m_radius;
+}
+
+void CircleCollider2D::CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
+  auto circle = std::make_unique<b2CircleShape>();
+  circle->m_p = ToB2(Apply(frame.m, offset()));
+  circle->m_radius = std::max(0.0f, radius_ * frame.scale);
+  out.push_back(std::move(circle));
+}
+
+bool CircleCollider2D::UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const {
+  if (fixtures.size() != 1 || fixtures[0]->GetType() != b2Shape::e_circle) return false;
+  auto* circle = static_cast<b2CircleShape*>(fixtures[0]->GetShape());
+  circle->m_p = ToB2(Apply(frame.m, offset()));
+  circle->m_radius = std::max(0.0f, radius_ * frame.scale);
+  return true;
+}
+
+namespace {
+std::vector<glm::vec2> BoxCorners(glm::vec2 offset, glm::vec2 size, const glm::mat4& m) {
+  const glm::vec2 h = glm::abs(size) * 0.5f;
+  return {Apply(m, offset + glm::vec2(-h.x, -h.y)), Apply(m, offset + glm::vec2(h.x, -h.y)),
+          Apply(m, offset + glm::vec2(h.x, h.y)), Apply(m, offset + glm::vec2(-h.x, h.y))};
+}
+}  // namespace
+
+void BoxCollider2D::SetSize(glm::vec2 size) {
+  size_ = size;
+  ShapeChanged();
+}
+
+void BoxCollider2D::CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
+  auto poly = std::make_unique<b2PolygonShape>();
+  if (SetPolygon(*poly, ConvexHull(BoxCorners(offset(), size_, frame.m)))) out.push_back(std::move(poly));
+}
+
+bool BoxCollider2D::UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const {
+  if (fixtures.size() != 1 || fixtures[0]->GetType() != b2Shape::e_polygon) return false;
+  return SetPolygon(*static_cast<b2PolygonShape*>(fixtures[0]->GetShape()),
+                    ConvexHull(BoxCorners(offset(), size_, frame.m)));
+}
+
+PolygonCollider2D::PolygonCollider2D(std::vector<glm::vec2> points) { SetPoints(std::move(points)); }
+
+void PolygonCollider2D::SetPoints(std::vector<glm::vec2> points) {
+  std::vector<glm::vec2> hull = ConvexHull(points);
+  if (hull.size() != points.size() || hull.size() > static_cast<size_t>(b2_maxPolygonVertices)) {
+    if (hull.size() > static_cast<size_t>(b2_maxPolygonVertices)) {
+      // Keep evenly spaced hull points.
+      std::vector<glm::vec2> reduced;
+      for (int i = 0; i < b2_maxPolygonVertices; ++i) reduced.push_back(hull[i * hull.size() / b2_maxPolygonVertices]);
+      hull = std::move(reduced);
+    }
+    Log::Warn("PolygonCollider2D: the outline of {} points is not a convex polygon of at most {}; using {} hull points",
+              points.size(), b2_maxPolygonVertices, hull.size());
+  }
+  points_ = std::move(hull);
+  ShapeChanged();
+}
+
+void PolygonCollider2D::CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
+  std::vector<glm::vec2> p;
+  p.reserve(points_.size());
+  for (glm::vec2 q : points_) p.push_back(Apply(frame.m, q + offset()));
+  auto poly = std::make_unique<b2PolygonShape>();
+  if (SetPolygon(*poly, ConvexHull(std::move(p)))) out.push_back(std::move(poly));
+}
+
+bool PolygonCollider2D::UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const {
+  if (fixtures.size() != 1 || fixtures[0]->GetType() != b2Shape::e_polygon) return false;
+  std::vector<glm::vec2> p;
+  p.reserve(points_.size());
+  for (glm::vec2 q : points_) p.push_back(Apply(frame.m, q + offset()));
+  return SetPolygon(*static_cast<b2PolygonShape*>(fixtures[0]->GetShape()), ConvexHull(std::move(p)));
+}
+
+void EdgeCollider2D::SetPoints(std::vector<glm::vec2> points, bool loop) {
+  points_ = std::move(points);
+  loop_ = loop;
+  ShapeChanged();  // a different segment count rebuilds
+}
+
+void EdgeCollider2D::CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
+  const size_t n = points_.size();
+  if (n < 2) return;
+  const size_t segments = loop_ && n > 2 ? n : n - 1;
+  for (size_t i = 0; i < segments; ++i) {
+    auto edge = std::make_unique<b2EdgeShape>();
+    edge->SetTwoSided(ToB2(Apply(frame.m, points_[i] + offset())),
+                      ToB2(Apply(frame.m, points_[(i + 1) % n] + offset())));
+    out.push_back(std::move(edge));
+  }
+}
+
+bool EdgeCollider2D::UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const {
+  const size_t n = points_.size();
+  const size_t segments = n < 2 ? 0 : (loop_ && n > 2 ? n : n - 1);
+  if (fixtures.size() != segments) return false;
+  for (size_t i = 0; i < segments; ++i) {
+    if (fixtures[i]->GetType() != b2Shape::e_edge) return false;
+    static_cast<b2EdgeShape*>(fixtures[i]->GetShape())
+        ->SetTwoSided(ToB2(Apply(frame.m, points_[i] + offset())),
+                      ToB2(Apply(frame.m, points_[(i + 1) % n] + offset())));
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------- arena walls
+
+GameObject& CreateArenaWalls(Engine& engine, glm::vec2 min, glm::vec2 max, int layer, GameObject* parent) {
+  GameObject& walls = engine.CreateObject("Walls", parent);
+  walls.tag = "Block";
+  walls.layer = layer;
+  walls.AddComponent<EdgeCollider2D>(
+      std::vector<glm::vec2>{{min.x, min.y}, {max.x, min.y}, {max.x, max.y}, {min.x, max.y}}, true);
+  return walls;
+}
+
+// ---------------------------------------------------------------- Rigidbody2D
+
+Rigidbody2D::~Rigidbody2D() {
+  if (!world_) return;
+  DestroyBody();
+  world_->Unregister(*this);
+  world_ = nullptr;
+}
+
+void Rigidbody2D::Awake() {
+  world_ = PhysicsWorld::Of(gameObject().engine());
+  if (!world_) {
+    Log::Warn("Rigidbody2D on '{}': no physics world exists for this engine; the body stays inert", gameObject().name);
+    return;
+  }
+  world_->Register(*this);
+}
+
+void Rigidbody2D::OnEnable() { CreateBody(); }
+
+void Rigidbody2D::OnDisable() { DestroyBody(); }
+
+void Rigidbody2D::OnDestroy() {
+  if (!world_) return;
+  DestroyBody();
+  world_->Unregister(*this);
+  world_ = nullptr;
+}
+
+namespace {
+b2BodyType ToB2(BodyType type) {
+  switch (type) {
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Static: return b2_staticBody;
+    case BodyType::Dynamic: break;
+  }
+  return b2_dynamicBody;
+}
+}  // namespace
+
+void Rigidbody2D::CreateBody() {
+  if (!world_ || body_ || !IsActiveAndEnabled() || gameObject().IsDestroyed()) return;
+  Transform& t = transform();
+  const glm::vec3 p = t.Position();
+  b2BodyDef def;
+  def.type = ToB2(bodyType_);
+  def.position = b2Vec2(p.x, p.y);
+  def.angle = WorldAngle(t);
+  def.linearDamping = linearDamping_;
+  def.angularDamping = angularDamping_;
+  def.fixedRotation = fixedRotation_;
+  def.bullet = bullet_;
+  def.allowSleep = world_->Settings().allowSleep;
+  def.userData.pointer = reinterpret_cast<uintptr_t>(this);
+  body_ = world_->NativeWorld().CreateBody(&def);
+  t.previousStepPosition = t.localPosition;
+  t.hasPreviousStepPosition = true;
+  CaptureState();
+  ReattachColliders();
+  ApplyMass();
+}
+
+void Rigidbody2D::ReattachColliders() {
+  // This object and its descendants, except below another simulated body.
+  std::vector<GameObject*> stack{&gameObject()};
+  while (!stack.empty()) {
+    GameObject* o = stack.back();
+    stack.pop_back();
+    if (o != &gameObject()) {
+      if (Rigidbody2D* other = o->GetComponent<Rigidbody2D>(); other && other->body_) continue;
+    }
+    for (const auto& c : o->Components()) {
+      if (auto* collider = dynamic_cast<Collider*>(c.get()); collider && collider->IsActiveAndEnabled()) {
+        collider->Build();
+      }
+    }
+    for (GameObject* child : o->Children()) stack.push_back(child);
+  }
+}
+
+void Rigidbody2D::DestroyBody() {
+  if (!body_ || !world_) return;
+  std::vector<Collider*> attached;
+  attached.swap(colliders_);
+  for (Collider* c : attached) c->ForgetBody();
+  world_->NativeWorld().DestroyBody(body_);  // frees the fixtures too
+  body_ = nullptr;
+  // Colliders still on (only this component was switched off) find another body.
+  for (Collider* c : attached) {
+    if (c->IsActiveAndEnabled() && !c->gameObject().IsDestroyed()) c->Build();
+  }
+}
+
+void Rigidbody2D::ApplyMass() {
+  if (!body_ || bodyType_ != BodyType::Dynamic) return;
+  // Box2D's mass from the shapes gives the centre and the inertia's shape;
+  // both are scaled to the exact mass.
+  body_->ResetMassData();
+  b2MassData md;
+  body_->GetMassData(&md);
+  const float k = md.mass > 0.0f ? mass_ / md.mass : 1.0f;
+  md.mass = mass_;
+  md.I *= k;
+  body_->SetMassData(&md);
+}
+
+void Rigidbody2D::SetBodyType(BodyType type) {
+  if (bodyType_ == type) return;
+  bodyType_ = type;
+  if (body_) {
+    body_->SetType(ToB2(type));
+    ApplyMass();
+  }
+}
+
+void Rigidbody2D::SetMass(float mass) {
+  if (!(mass > 0.0f) || !std::isfinite(mass)) {
+    Log::Error("Rigidbody2D on '{}': mass must be positive and finite (got {}); kept {}", gameObject().name, mass,
+               mass_);
+    return;
+  }
+  mass_ = mass;
+  ApplyMass();
+}
+
+void Rigidbody2D::SetLinearDamping(float damping) {
+  linearDamping_ = std::max(0.0f, damping);
+  if (body_) body_->SetLinearDamping(linearDamping_);
+}
+
+void Rigidbody2D::SetAngularDamping(float damping) {
+  angularDamping_ = std::max(0.0f, damping);
+  if (body_) body_->SetAngularDamping(angularDamping_);
+}
+
+void Rigidbody2D::SetFixedRotation(bool fixed) {
+  fixedRotation_ = fixed;
+  if (body_) {
+    body_->SetFixedRotation(fixed);
+    ApplyMass();
+  }
+}
+
+void Rigidbody2D::SetBullet(bool bullet) {
+  bullet_ = bullet;
+  if (body_) body_->SetBullet(bullet);
+}
+
+glm::vec2 Rigidbody2D::velocity() const {
+  if (!body_) return glm::vec2(0.0f);
+  const b2Vec2 v = body_->GetLinearVelocity();
+  return {v.x, v.y};
+}
+
+void Rigidbody2D::SetVelocity(glm::vec2 velocity) {
+  if (body_) body_->SetLinearVelocity(ToB2(velocity));
+}
+
+float Rigidbody2D::angularVelocity() const { return body_ ? glm::degrees(body_->GetAngularVelocity()) : 0.0f; }
+
+void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
+  if (body_) body_->SetAngularVelocity(glm::radians(degreesPerSecond));
+}
+
+void Rigidbody2D::AddForce(glm::vec2 force, ForceMode2D mode) {
+  if (!body_ || bodyType_ != BodyType::Dynamic) return;
+  if (mode == ForceMode2D::Impulse) {
+    body_->ApplyLinearImpulseToCenter(ToB2(force), true);
+  } else {
+    body_->ApplyForceToCenter(ToB2(force), true);  // Box2D clears forces after each step
+  }
+}
+
+glm::vec2 Rigidbody2D::position() const {
+  if (!body_) return glm::vec2(transform().Position());
+  const b2Vec2 p = body_->GetPosition();
+  return {p.x, p.y};
+}
+
+float Rigidbody2D::rotation() const {
+  return body_ ? glm::degrees(body_->GetAngle()) : glm::degrees(WorldAngle(transform()));
+}
+
+void Rigidbody2D::MovePosition(glm::vec2 position) {
+  Transform& t = transform();
+  const glm::vec3 world = t.Position();
+  t.SetPosition(glm::vec3(position, world.z));
+  t.previousStepPosition = t.localPosition;
+  if (!body_) return;
+  body_->SetTransform(ToB2(position), body_->GetAngle());
+  CaptureState();
+}
+
+bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
+
+void Rigidbody2D::CaptureState() {
+  const Transform& t = transform();
+  cachedParent_ = gameObject().Parent();
+  cachedPosition_ = t.localPosition;
+  cachedRotation_ = t.localRotation;
+}
+
+void Rigidbody2D::SyncBeforeStep() {
+  if (!body_) return;
+  const Transform& t = transform();
+  if (t.localPosition == cachedPosition_ && t.localRotation == cachedRotation_ && gameObject().Parent() == cachedParent_) {
+    return;
+  }
+  // Game code moved the object (a spawn, a rebirth): the body follows.
+  const glm::vec3 p = t.Position();
+  body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));
+  CaptureState();
+}
+
+void Rigidbody2D::SyncAfterStep() {
+  if (!body_) return;
+  Transform& t = transform();
+  t.previousStepPosition = t.localPosition;
+  t.hasPreviousStepPosition = true;
+  if (bodyType_ == BodyType::Static || !body_->IsAwake()) return;
+  const b2Vec2 p = body_->GetPosition();
+  if (!gameObject().Parent()) {
+    t.localPosition.x = p.x;
+    t.localPosition.y = p.y;
+  } else {
+    t.SetPosition(glm::vec3(p.x, p.y, t.Position().z));
+  }
+  if (!fixedRotation_) t.SetRotation(glm::angleAxis(body_->GetAngle(), glm::vec3(0.0f, 0.0f, 1.0f)));
+  CaptureState();
+}
+
+}  // namespace orb

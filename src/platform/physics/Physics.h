@@ -1,0 +1,430 @@
+#pragma once
+// 2D physics on Box2D: a world without gravity, rigid bodies, colliders,
+// layers, contact callbacks and overlap queries.
+//
+// Sections: layers · Collision · Collider · shapes · Rigidbody2D · PhysicsWorld · Physics2D.
+//
+// How it fits the engine:
+// - One PhysicsWorld per engine, added to it as a system. It steps at the
+//   engine's fixed step, after every component's FixedUpdate.
+// - Before a step, objects that game code moved (a spawn, a rebirth) are
+//   carried over to their bodies; a collider whose object changed scale gets
+//   its shape resized in place. Only the object itself (and, for a collider on
+//   a child node, the nodes between it and its body) is watched: moving or
+//   scaling an ancestor above that is not noticed; call Collider::Refresh().
+// - After a step, body positions are written back to the objects (x and y;
+//   z is kept) and Transform::previousStepPosition records the position
+//   before the step, for interpolated drawing.
+// - Rotation: bodies have fixed rotation by default, because the game turns
+//   its own nodes. A body with fixedRotation off writes its angle back as a
+//   rotation about the view axis (replacing any other rotation of the object).
+// - Contacts are recorded during the step and handed out after it, never from
+//   inside Box2D: first trigger enters and collision begins in the order Box2D
+//   found them, then one stay per touching non-trigger pair of colliders, in
+//   the order of the colliders' creation ids. A pair that begins touching gets
+//   its begin and then its stay in the same step.
+// - Each callback goes to the enabled components of the collider's object
+//   and, when the collider sits on a child node of its body's object, also to
+//   the components of the body's object (each component once). Nothing more
+//   is handed out for a pair once either collider has stopped (its object was
+//   deactivated or the collider disabled by an earlier callback).
+// - A collider with no Rigidbody2D on its object or an ancestor gets a static
+//   body of its own. A collider on a child node of a body's object joins that
+//   body.
+// - Colliders and bodies exist in the world only while active and enabled.
+//   Enabling creates them at the object's current transform.
+// - Destroy the PhysicsWorld before its engine.
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/core/Object.h"
+
+class b2World;
+class b2Body;
+class b2Fixture;
+class b2Shape;
+
+namespace orb {
+
+class PhysicsWorld;
+class Rigidbody2D;
+
+// ---------------------------------------------------------------- layers
+
+// A set of physics layers (bit n = layer n, 0..31).
+using LayerMask = uint32_t;
+inline constexpr LayerMask kAllLayers = 0xFFFFFFFFu;
+inline constexpr int kLayerCount = 32;
+constexpr LayerMask LayerBit(int layer) { return layer >= 0 && layer < kLayerCount ? (1u << layer) : 0u; }
+
+// ---------------------------------------------------------------- Collision
+
+struct ContactPoint2D {
+  glm::vec2 point{0.0f};
+  float separation = 0.0f;  // negative when the shapes overlap
+};
+
+// One side's view of a body contact.
+struct Collision {
+  Collider* collider = nullptr;       // the other collider
+  GameObject* gameObject = nullptr;   // the other collider's object
+  Rigidbody2D* rigidbody = nullptr;   // the other body's component; null for a static collider
+  Collider* ownCollider = nullptr;    // this side's collider
+  glm::vec2 normal{0.0f};             // unit normal, from this side towards the other
+  glm::vec2 relativeVelocity{0.0f};   // the other body's velocity minus this one's
+  int contactCount = 0;
+  std::array<ContactPoint2D, 2> contacts{};
+};
+
+// ---------------------------------------------------------------- Collider
+
+// Base of every collider. The component's enabled flag switches the collider
+// on and off; a collider that is off takes part in no contact and no query.
+class Collider : public Component {
+ public:
+  ~Collider() override;
+
+  bool isTrigger() const { return isTrigger_; }
+  void SetTrigger(bool trigger);
+  // Shape offset in the object's local space (scaled with the object).
+  glm::vec2 offset() const { return offset_; }
+  void SetOffset(glm::vec2 offset);
+  float friction() const { return friction_; }
+  void SetFriction(float friction);
+  float restitution() const { return restitution_; }
+  void SetRestitution(float restitution);
+
+  // The body component this collider is part of; null for a static collider.
+  Rigidbody2D* attachedRigidbody() const { return attachedRigidbody_; }
+  // Present in the world: active, enabled and built.
+  bool IsLive() const { return !fixtures_.empty(); }
+  // Order of creation within the world; queries and stays are sorted by it.
+  uint64_t id() const { return id_; }
+  // Rebuilds the collider from its object's current transform and parents.
+  void Refresh();
+  // Underlying fixtures (platform code only).
+  const std::vector<b2Fixture*>& NativeFixtures() const { return fixtures_; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ protected:
+  Collider() = default;
+  // Shape geometry in body space, from the collider's world matrix relative to
+  // the body's pose: m maps the object's local space into body space.
+  struct ShapeFrame {
+    glm::mat4 m{1.0f};
+    float scale = 1.0f;  // largest axis scale of the object, for radii
+  };
+  // Appends the shapes to build (first build) ...
+  virtual void CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const = 0;
+  // ... or updates the existing fixtures' shapes in place; false asks for a rebuild.
+  virtual bool UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const = 0;
+  // Shape parameters changed: resize now if live.
+  void ShapeChanged();
+
+ private:
+  friend class PhysicsWorld;
+  friend class Rigidbody2D;
+  struct NodeState {
+    const GameObject* node = nullptr;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+  };
+
+  void Build();
+  void Teardown();
+  // The body was destroyed with its fixtures: forget them.
+  void ForgetBody();
+  ShapeFrame ComputeFrame() const;
+  void CaptureState();
+  // Per step: notices transform, parent and layer changes.
+  void SyncBeforeStep();
+  void ApplyFilter();
+
+  PhysicsWorld* world_ = nullptr;
+  size_t registryIndex_ = 0;
+  uint64_t id_ = 0;
+  bool isTrigger_ = false;
+  float friction_ = 0.4f;
+  float restitution_ = 0.0f;
+  glm::vec2 offset_{0.0f};
+  Rigidbody2D* attachedRigidbody_ = nullptr;
+  b2Body* body_ = nullptr;
+  bool ownsBody_ = false;  // a static body of its own
+  std::vector<b2Fixture*> fixtures_;
+  const GameObject* cachedParent_ = nullptr;
+  int cachedLayer_ = 0;
+  std::vector<NodeState> chain_;  // from this object up to (excluding) the body's object
+  glm::vec3 bodyObjectScale_{1.0f};
+};
+
+// ---------------------------------------------------------------- shapes
+
+class CircleCollider2D : public Collider {
+ public:
+  explicit CircleCollider2D(float radius = 0.5f) : radius_(radius) {}
+  float radius() const { return radius_; }
+  // Radius in the object's local units; the drawn radius follows the object's scale.
+  void SetRadius(float radius);
+  // Radius in world units as currently built.
+  float WorldRadius() const;
+
+ protected:
+  void CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
+  bool UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const override;
+
+ private:
+  float radius_;
+};
+
+class BoxCollider2D : public Collider {
+ public:
+  explicit BoxCollider2D(glm::vec2 size = {1.0f, 1.0f}) : size_(size) {}
+  glm::vec2 size() const { return size_; }
+  void SetSize(glm::vec2 size);
+
+ protected:
+  void CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
+  bool UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const override;
+
+ private:
+  glm::vec2 size_;
+};
+
+// A convex outline of 3..8 points (Box2D's limit); more points or a concave
+// outline are replaced by the convex hull of the first eight, with a warning.
+class PolygonCollider2D : public Collider {
+ public:
+  explicit PolygonCollider2D(std::vector<glm::vec2> points = {});
+  const std::vector<glm::vec2>& points() const { return points_; }
+  void SetPoints(std::vector<glm::vec2> points);
+
+ protected:
+  void CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
+  bool UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const override;
+
+ private:
+  std::vector<glm::vec2> points_;
+};
+
+// Two-sided segments through the points; loop closes the last to the first.
+class EdgeCollider2D : public Collider {
+ public:
+  explicit EdgeCollider2D(std::vector<glm::vec2> points = {}, bool loop = false)
+      : points_(std::move(points)), loop_(loop) {}
+  const std::vector<glm::vec2>& points() const { return points_; }
+  bool loop() const { return loop_; }
+  void SetPoints(std::vector<glm::vec2> points, bool loop = false);
+
+ protected:
+  void CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
+  bool UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const override;
+
+ private:
+  std::vector<glm::vec2> points_;
+  bool loop_;
+};
+
+// Four walls around the rectangle [minX, maxX] × [minY, maxY]: an object
+// (tagged "Block", on the given layer) carrying a closed EdgeCollider2D.
+GameObject& CreateArenaWalls(Engine& engine, glm::vec2 min, glm::vec2 max, int layer = 0,
+                             GameObject* parent = nullptr);
+
+// ---------------------------------------------------------------- Rigidbody2D
+
+enum class BodyType { Dynamic, Kinematic, Static };
+enum class ForceMode2D { Force, Impulse };
+
+class Rigidbody2D : public Component {
+ public:
+  explicit Rigidbody2D(BodyType type = BodyType::Dynamic) : bodyType_(type) {}
+  ~Rigidbody2D() override;
+
+  BodyType bodyType() const { return bodyType_; }
+  void SetBodyType(BodyType type);
+  // Exact mass, whatever the size of the colliders.
+  float mass() const { return mass_; }
+  void SetMass(float mass);
+  float linearDamping() const { return linearDamping_; }
+  void SetLinearDamping(float damping);
+  float angularDamping() const { return angularDamping_; }
+  void SetAngularDamping(float damping);
+  bool fixedRotation() const { return fixedRotation_; }
+  void SetFixedRotation(bool fixed);
+  // Continuous collision against other moving bodies (fast movers).
+  bool bullet() const { return bullet_; }
+  void SetBullet(bool bullet);
+
+  glm::vec2 velocity() const;
+  void SetVelocity(glm::vec2 velocity);
+  float angularVelocity() const;  // degrees per second
+  void SetAngularVelocity(float degreesPerSecond);
+  // Force: applied over the next step. Impulse: changes the velocity at once.
+  void AddForce(glm::vec2 force, ForceMode2D mode = ForceMode2D::Force);
+  void AddImpulse(glm::vec2 impulse) { AddForce(impulse, ForceMode2D::Impulse); }
+
+  // The body's position and angle (degrees), as of the last step or teleport.
+  glm::vec2 position() const;
+  float rotation() const;
+  // Puts body and object at a world position now (velocity kept, no
+  // interpolation from the old spot).
+  void MovePosition(glm::vec2 position);
+
+  bool IsSimulated() const { return body_ != nullptr; }
+  bool IsAwake() const;
+  b2Body* NativeBody() const { return body_; }
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class PhysicsWorld;
+  friend class Collider;
+  void CreateBody();
+  void DestroyBody();
+  void ApplyMass();
+  // Every live collider on this object and below that should join this body.
+  void ReattachColliders();
+  void SyncBeforeStep();
+  void SyncAfterStep();
+  void CaptureState();
+
+  PhysicsWorld* world_ = nullptr;
+  size_t registryIndex_ = 0;
+  BodyType bodyType_;
+  float mass_ = 1.0f;
+  float linearDamping_ = 0.0f;
+  float angularDamping_ = 0.05f;
+  bool fixedRotation_ = true;
+  bool bullet_ = false;
+  b2Body* body_ = nullptr;
+  std::vector<Collider*> colliders_;  // attached, in attach order
+  const GameObject* cachedParent_ = nullptr;
+  glm::vec3 cachedPosition_{0.0f};
+  glm::quat cachedRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// ---------------------------------------------------------------- PhysicsWorld
+
+struct PhysicsSettings {
+  int velocityIterations = 8;
+  int positionIterations = 3;
+  bool allowSleep = true;
+  // Overlap queries also find trigger colliders.
+  bool queriesHitTriggers = true;
+};
+
+struct PhysicsCounters {
+  long steps = 0;
+  long triggerEnters = 0;     // pairs, not deliveries
+  long collisionEnters = 0;
+  long collisionStays = 0;
+};
+
+class PhysicsWorld : public EngineSystem {
+ public:
+  explicit PhysicsWorld(Engine& engine, PhysicsSettings settings = {});
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  // The world of the current engine (the last one created that still lives).
+  static PhysicsWorld* Current();
+  // The world of a given engine, or null.
+  static PhysicsWorld* Of(const Engine& engine);
+
+  void OnPhysicsStep(float fixedDeltaTime) override;
+
+  // ---- layers: a symmetric matrix of which layers collide (all by default)
+  void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  bool GetIgnoreLayerCollision(int layerA, int layerB) const;
+  // The layers that layer collides with.
+  LayerMask CollisionMask(int layer) const;
+
+  // ---- queries: colliders overlapping the circle whose object's layer is in
+  // the mask, each once, ordered by creation id.
+  std::vector<Collider*> OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask = kAllLayers);
+  // Fills out (cleared first); returns the count. Allocates nothing once out has grown.
+  size_t OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out);
+  // The hit with the lowest creation id, or null.
+  Collider* OverlapCircle(glm::vec2 center, float radius, LayerMask mask = kAllLayers);
+
+  const PhysicsSettings& Settings() const { return settings_; }
+  void SetSettings(const PhysicsSettings& settings);
+  const PhysicsCounters& Counters() const { return counters_; }
+  Engine& engine() const { return engine_; }
+  b2World& NativeWorld() { return *world_; }
+  // True while contacts are being handed out.
+  bool IsDispatching() const { return dispatching_; }
+
+ private:
+  friend class Collider;
+  friend class Rigidbody2D;
+  class Listener;
+  struct BeginEvent {
+    Collider* a;
+    Collider* b;
+    bool sensor;
+    Collision onA;  // as seen by a; b's view is derived
+  };
+  struct StayEvent {
+    uint64_t idA, idB;
+    size_t seq;  // position in the contact list, to order multi-fixture pairs
+    Collider* a;
+    Collider* b;
+    Collision onA;
+  };
+
+  uint64_t Register(Collider& collider);
+  void Unregister(Collider& collider);
+  void Register(Rigidbody2D& body);
+  void Unregister(Rigidbody2D& body);
+  void RefilterAll();
+  void RecordBegin(void* contact);
+  void Dispatch();
+  void DeliverTrigger(Collider& self, Collider& other);
+  void DeliverCollision(Collider& self, Collider& other, Collision& collision, bool stay);
+  static Collision MakeCollision(void* contact, Collider& a, Collider& b);
+  void Compact();
+
+  Engine& engine_;
+  PhysicsSettings settings_;
+  std::unique_ptr<b2World> world_;
+  std::unique_ptr<Listener> listener_;
+  std::array<LayerMask, kLayerCount> masks_;
+  std::vector<Collider*> colliders_;   // registration order; null after unregister
+  std::vector<Rigidbody2D*> bodies_;   // registration order; null after unregister
+  bool needsCompaction_ = false;
+  uint64_t nextColliderId_ = 1;
+  std::vector<BeginEvent> begins_;
+  std::vector<StayEvent> stays_;
+  std::vector<b2Fixture*> queryFixtures_;
+  std::vector<Collider*> queryScratch_;
+  bool stepping_ = false;
+  bool dispatching_ = false;
+  PhysicsCounters counters_;
+  PhysicsWorld* previous_ = nullptr;
+};
+
+// ---------------------------------------------------------------- Physics2D
+
+// Shorthands on the current world (no-ops, empty results without one).
+struct Physics2D {
+  static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+  static bool GetIgnoreLayerCollision(int layerA, int layerB);
+  static std::vector<Collider*> OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask = kAllLayers);
+  static size_t OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out);
+  static Collider* OverlapCircle(glm::vec2 center, float radius, LayerMask mask = kAllLayers);
+};
+
+}  // namespace orb

@@ -1,0 +1,408 @@
+#include <algorithm>
+#include <box2d/box2d.h>
+
+#include "platform/core/Log.h"
+#include "platform/physics/Physics.h"
+
+// Sections: world registry · lifetime · layers · step · contacts · queries · Physics2D.
+
+namespace orb {
+
+namespace {
+
+std::vector<PhysicsWorld*>& Worlds() {
+  static std::vector<PhysicsWorld*> worlds;
+  return worlds;
+}
+
+Collider* ColliderOf(const b2Fixture* fixture) {
+  // GetUserData has no const overload in this Box2D.
+  return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(fixture)->GetUserData().pointer);
+}
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
+
+}  // namespace
+
+// Box2D's own filter bits hold 16 layers; ours are 32, so the layer matrix
+// is applied here, from each collider's layer as of its last sync.
+class PhysicsWorld::Listener : public b2ContactListener, public b2ContactFilter {
+ public:
+  explicit Listener(PhysicsWorld& world) : world_(world) {}
+  bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override {
+    const Collider* a = ColliderOf(fixtureA);
+    const Collider* b = ColliderOf(fixtureB);
+    if (!a || !b) return true;
+    return (world_.CollisionMask(a->cachedLayer_) & LayerBit(b->cachedLayer_)) != 0;
+  }
+  // Only recorded here; handed out after the step.
+  void BeginContact(b2Contact* contact) override {
+    if (world_.stepping_) world_.RecordBegin(contact);
+  }
+
+ private:
+  PhysicsWorld& world_;
+};
+
+// ---------------------------------------------------------------- world registry
+
+PhysicsWorld* PhysicsWorld::Current() { return Worlds().empty() ? nullptr : Worlds().back(); }
+
+PhysicsWorld* PhysicsWorld::Of(const Engine& engine) {
+  auto& worlds = Worlds();
+  for (auto it = worlds.rbegin(); it != worlds.rend(); ++it) {
+    if (&(*it)->engine_ == &engine) return *it;
+  }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- lifetime
+
+PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
+    : engine_(engine), settings_(settings), world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))) {
+  if (Of(engine)) Log::Warn("PhysicsWorld: this engine already has a physics world; the new one takes over");
+  masks_.fill(kAllLayers);
+  listener_ = std::make_unique<Listener>(*this);
+  world_->SetContactListener(listener_.get());
+  world_->SetContactFilter(listener_.get());
+  world_->SetAllowSleeping(settings_.allowSleep);
+  Worlds().push_back(this);
+  engine_.AddSystem(*this);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  engine_.RemoveSystem(*this);
+  // Components may outlive the world: they forget it, and b2World frees the rest.
+  for (Collider* c : colliders_) {
+    if (!c) continue;
+    c->fixtures_.clear();
+    c->body_ = nullptr;
+    c->attachedRigidbody_ = nullptr;
+    c->ownsBody_ = false;
+    c->world_ = nullptr;
+  }
+  for (Rigidbody2D* b : bodies_) {
+    if (!b) continue;
+    b->body_ = nullptr;
+    b->colliders_.clear();
+    b->world_ = nullptr;
+  }
+  world_->SetContactListener(nullptr);
+  world_->SetContactFilter(nullptr);
+  world_.reset();
+  std::erase(Worlds(), this);
+}
+
+void PhysicsWorld::SetSettings(const PhysicsSettings& settings) {
+  settings_ = settings;
+  world_->SetAllowSleeping(settings_.allowSleep);
+}
+
+uint64_t PhysicsWorld::Register(Collider& collider) {
+  collider.registryIndex_ = colliders_.size();
+  colliders_.push_back(&collider);
+  return nextColliderId_++;
+}
+
+void PhysicsWorld::Unregister(Collider& collider) {
+  if (collider.registryIndex_ < colliders_.size() && colliders_[collider.registryIndex_] == &collider) {
+    colliders_[collider.registryIndex_] = nullptr;
+    needsCompaction_ = true;
+  }
+}
+
+void PhysicsWorld::Register(Rigidbody2D& body) {
+  body.registryIndex_ = bodies_.size();
+  bodies_.push_back(&body);
+}
+
+void PhysicsWorld::Unregister(Rigidbody2D& body) {
+  if (body.registryIndex_ < bodies_.size() && bodies_[body.registryIndex_] == &body) {
+    bodies_[body.registryIndex_] = nullptr;
+    needsCompaction_ = true;
+  }
+}
+
+void PhysicsWorld::Compact() {
+  if (!needsCompaction_ || dispatching_) return;
+  needsCompaction_ = false;
+  std::erase(colliders_, nullptr);
+  for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->registryIndex_ = i;
+  std::erase(bodies_, nullptr);
+  for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->registryIndex_ = i;
+}
+
+// ---------------------------------------------------------------- layers
+
+void PhysicsWorld::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  if (!ValidLayer(layerA) || !ValidLayer(layerB)) {
+    Log::Error("IgnoreLayerCollision: layers must be 0..31 (got {} and {})", layerA, layerB);
+    return;
+  }
+  if (ignore) {
+    masks_[layerA] &= ~LayerBit(layerB);
+    masks_[layerB] &= ~LayerBit(layerA);
+  } else {
+    masks_[layerA] |= LayerBit(layerB);
+    masks_[layerB] |= LayerBit(layerA);
+  }
+  RefilterAll();
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int layerA, int layerB) const {
+  if (!ValidLayer(layerA) || !ValidLayer(layerB)) return false;
+  return (masks_[layerA] & LayerBit(layerB)) == 0;
+}
+
+LayerMask PhysicsWorld::CollisionMask(int layer) const { return ValidLayer(layer) ? masks_[layer] : 0u; }
+
+void PhysicsWorld::RefilterAll() {
+  for (Collider* c : colliders_) {
+    if (c && c->IsLive()) c->ApplyFilter();
+  }
+}
+
+// ---------------------------------------------------------------- step
+
+void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
+  Compact();
+  // Index loops: a sync may rebuild a collider, never add to the registries.
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    if (bodies_[i]) bodies_[i]->SyncBeforeStep();
+  }
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    if (colliders_[i]) colliders_[i]->SyncBeforeStep();
+  }
+  begins_.clear();
+  stepping_ = true;
+  world_->Step(fixedDeltaTime, settings_.velocityIterations, settings_.positionIterations);
+  stepping_ = false;
+  ++counters_.steps;
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    if (bodies_[i]) bodies_[i]->SyncAfterStep();
+  }
+  Dispatch();
+}
+
+// ---------------------------------------------------------------- contacts
+
+Collision PhysicsWorld::MakeCollision(void* contactPtr, Collider& a, Collider& b) {
+  auto* contact = static_cast<b2Contact*>(contactPtr);
+  const bool aIsA = ColliderOf(contact->GetFixtureA()) == &a;
+  b2WorldManifold wm;
+  contact->GetWorldManifold(&wm);
+  Collision c;
+  c.ownCollider = &a;
+  c.collider = &b;
+  c.gameObject = &b.gameObject();
+  c.rigidbody = b.attachedRigidbody();
+  const glm::vec2 n(wm.normal.x, wm.normal.y);  // from fixture A towards fixture B
+  c.normal = aIsA ? n : -n;
+  c.contactCount = contact->GetManifold()->pointCount;
+  for (int i = 0; i < c.contactCount && i < 2; ++i) {
+    c.contacts[i].point = {wm.points[i].x, wm.points[i].y};
+    c.contacts[i].separation = wm.separations[i];
+  }
+  const b2Body* bodyA = (aIsA ? contact->GetFixtureA() : contact->GetFixtureB())->GetBody();
+  const b2Body* bodyB = (aIsA ? contact->GetFixtureB() : contact->GetFixtureA())->GetBody();
+  const b2Vec2 rel = bodyB->GetLinearVelocity() - bodyA->GetLinearVelocity();
+  c.relativeVelocity = {rel.x, rel.y};
+  return c;
+}
+
+void PhysicsWorld::RecordBegin(void* contactPtr) {
+  auto* contact = static_cast<b2Contact*>(contactPtr);
+  Collider* a = ColliderOf(contact->GetFixtureA());
+  Collider* b = ColliderOf(contact->GetFixtureB());
+  if (!a || !b || a == b) return;
+  const bool sensor = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+  begins_.push_back(BeginEvent{a, b, sensor, sensor ? Collision{} : MakeCollision(contact, *a, *b)});
+}
+
+namespace {
+// The other side's view of a contact.
+void Flip(Collision& c, Collider& self, Collider& other) {
+  c.ownCollider = &self;
+  c.collider = &other;
+  c.gameObject = &other.gameObject();
+  c.rigidbody = other.attachedRigidbody();
+  c.normal = -c.normal;
+  c.relativeVelocity = -c.relativeVelocity;
+}
+
+// Calls fn on every enabled component of the collider's object and, for a
+// collider on a child node, of its body's object, while both colliders live.
+template <typename Fn>
+void ForEachReceiver(Collider& self, Collider& other, Fn&& fn) {
+  GameObject* targets[2] = {&self.gameObject(), nullptr};
+  if (Rigidbody2D* rb = self.attachedRigidbody(); rb && &rb->gameObject() != targets[0]) {
+    targets[1] = &rb->gameObject();
+  }
+  for (GameObject* target : targets) {
+    if (!target) continue;
+    // Index loop: a handler may add components.
+    for (size_t i = 0; i < target->Components().size(); ++i) {
+      if (!self.IsLive() || !other.IsLive()) return;
+      Component& component = *target->Components()[i];
+      if (component.IsActiveAndEnabled()) fn(component);
+    }
+  }
+}
+}  // namespace
+
+void PhysicsWorld::DeliverTrigger(Collider& self, Collider& other) {
+  ForEachReceiver(self, other, [&](Component& c) { c.OnTriggerEnter(other); });
+}
+
+void PhysicsWorld::DeliverCollision(Collider& self, Collider& other, Collision& collision, bool stay) {
+  // Pointers are read now: an earlier callback may have moved a collider to another body.
+  collision.rigidbody = other.attachedRigidbody();
+  if (stay) {
+    ForEachReceiver(self, other, [&](Component& c) { c.OnCollisionStay(collision); });
+  } else {
+    ForEachReceiver(self, other, [&](Component& c) { c.OnCollisionEnter(collision); });
+  }
+}
+
+void PhysicsWorld::Dispatch() {
+  dispatching_ = true;
+  // Begins, in the order Box2D found them.
+  for (size_t i = 0; i < begins_.size(); ++i) {
+    BeginEvent& e = begins_[i];
+    if (!e.a->IsLive() || !e.b->IsLive()) continue;
+    if (e.sensor) {
+      ++counters_.triggerEnters;
+      DeliverTrigger(*e.a, *e.b);
+      if (e.a->IsLive() && e.b->IsLive()) DeliverTrigger(*e.b, *e.a);
+    } else {
+      ++counters_.collisionEnters;
+      DeliverCollision(*e.a, *e.b, e.onA, false);
+      Flip(e.onA, *e.b, *e.a);
+      if (e.a->IsLive() && e.b->IsLive()) DeliverCollision(*e.b, *e.a, e.onA, false);
+    }
+  }
+  begins_.clear();
+
+  // Stays: every touching solid pair of colliders as the world stands now,
+  // read completely before any handler can change it.
+  stays_.clear();
+  size_t seq = 0;
+  for (b2Contact* contact = world_->GetContactList(); contact; contact = contact->GetNext(), ++seq) {
+    if (!contact->IsTouching() || !contact->IsEnabled()) continue;
+    const b2Fixture* fa = contact->GetFixtureA();
+    const b2Fixture* fb = contact->GetFixtureB();
+    if (fa->IsSensor() || fb->IsSensor()) continue;
+    Collider* a = ColliderOf(fa);
+    Collider* b = ColliderOf(fb);
+    if (!a || !b || a == b) continue;
+    if (b->id() < a->id()) std::swap(a, b);
+    stays_.push_back(StayEvent{a->id(), b->id(), seq, a, b, MakeCollision(contact, *a, *b)});
+  }
+  std::sort(stays_.begin(), stays_.end(), [](const StayEvent& x, const StayEvent& y) {
+    if (x.idA != y.idA) return x.idA < y.idA;
+    if (x.idB != y.idB) return x.idB < y.idB;
+    return x.seq < y.seq;
+  });
+  for (size_t i = 0; i < stays_.size(); ++i) {
+    StayEvent& e = stays_[i];
+    // One stay per pair of colliders, however many fixtures touch.
+    if (i > 0 && stays_[i - 1].idA == e.idA && stays_[i - 1].idB == e.idB) continue;
+    if (!e.a->IsLive() || !e.b->IsLive()) continue;
+    ++counters_.collisionStays;
+    DeliverCollision(*e.a, *e.b, e.onA, true);
+    Flip(e.onA, *e.b, *e.a);
+    if (e.a->IsLive() && e.b->IsLive()) DeliverCollision(*e.b, *e.a, e.onA, true);
+  }
+  stays_.clear();
+  dispatching_ = false;
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+class CollectFixtures : public b2QueryCallback {
+ public:
+  explicit CollectFixtures(std::vector<b2Fixture*>& out) : out_(out) {}
+  bool ReportFixture(b2Fixture* fixture) override {
+    out_.push_back(fixture);
+    return true;
+  }
+
+ private:
+  std::vector<b2Fixture*>& out_;
+};
+}  // namespace
+
+size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out) {
+  out.clear();
+  if (!(radius >= 0.0f)) {
+    Log::Error("OverlapCircleAll: the radius must not be negative (got {})", radius);
+    return 0;
+  }
+  b2CircleShape circle;
+  circle.m_radius = radius;
+  b2Transform xf;
+  xf.Set(b2Vec2(center.x, center.y), 0.0f);
+  b2AABB box;
+  box.lowerBound = b2Vec2(center.x - radius, center.y - radius);
+  box.upperBound = b2Vec2(center.x + radius, center.y + radius);
+  queryFixtures_.clear();
+  CollectFixtures collect(queryFixtures_);
+  world_->QueryAABB(&collect, box);
+  for (b2Fixture* f : queryFixtures_) {
+    Collider* c = ColliderOf(f);
+    if (!c || !c->IsLive()) continue;
+    if ((LayerBit(c->gameObject().layer) & mask) == 0) continue;
+    if (f->IsSensor() && !settings_.queriesHitTriggers) continue;
+    const b2Shape* shape = f->GetShape();
+    for (int32 child = 0; child < shape->GetChildCount(); ++child) {
+      if (b2TestOverlap(&circle, 0, shape, child, xf, f->GetBody()->GetTransform())) {
+        out.push_back(c);
+        break;
+      }
+    }
+  }
+  std::sort(out.begin(), out.end(), [](const Collider* x, const Collider* y) { return x->id() < y->id(); });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out.size();
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask) {
+  std::vector<Collider*> out;
+  OverlapCircleAll(center, radius, mask, out);
+  return out;
+}
+
+Collider* PhysicsWorld::OverlapCircle(glm::vec2 center, float radius, LayerMask mask) {
+  OverlapCircleAll(center, radius, mask, queryScratch_);
+  return queryScratch_.empty() ? nullptr : queryScratch_.front();
+}
+
+// ---------------------------------------------------------------- Physics2D
+
+void Physics2D::IgnoreLayerCollision(int layerA, int layerB, bool ignore) {
+  if (PhysicsWorld* w = PhysicsWorld::Current()) w->IgnoreLayerCollision(layerA, layerB, ignore);
+}
+
+bool Physics2D::GetIgnoreLayerCollision(int layerA, int layerB) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w && w->GetIgnoreLayerCollision(layerA, layerB);
+}
+
+std::vector<Collider*> Physics2D::OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w ? w->OverlapCircleAll(center, radius, mask) : std::vector<Collider*>{};
+}
+
+size_t Physics2D::OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out) {
+  out.clear();
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w ? w->OverlapCircleAll(center, radius, mask, out) : 0;
+}
+
+Collider* Physics2D::OverlapCircle(glm::vec2 center, float radius, LayerMask mask) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  return w ? w->OverlapCircle(center, radius, mask) : nullptr;
+}
+
+}  // namespace orb

@@ -1,0 +1,431 @@
+// Physics layer against real Box2D inside a real engine, stepped headless.
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/physics/Physics.h"
+
+namespace orb {
+namespace {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+// Records every contact callback with the physics step it came in.
+class Recorder : public Component {
+ public:
+  struct Event {
+    std::string kind;
+    std::string other;
+    long step;
+  };
+  std::vector<Event> events;
+  // Called on every stay before recording; a test may act on the world here.
+  std::function<void(const Collision&)> onStay;
+
+  void OnTriggerEnter(Collider& other) override { Add("trigger", other.gameObject().name); }
+  void OnCollisionEnter(const Collision& c) override { Add("enter", c.gameObject->name); }
+  void OnCollisionStay(const Collision& c) override {
+    Add("stay", c.gameObject->name);
+    if (onStay) onStay(c);
+  }
+  int Count(const std::string& kind, const std::string& other = "") const {
+    int n = 0;
+    for (const Event& e : events) n += e.kind == kind && (other.empty() || e.other == other);
+    return n;
+  }
+  std::vector<long> Steps(const std::string& kind, const std::string& other) const {
+    std::vector<long> steps;
+    for (const Event& e : events) {
+      if (e.kind == kind && e.other == other) steps.push_back(e.step);
+    }
+    return steps;
+  }
+
+ private:
+  void Add(const std::string& kind, const std::string& other) {
+    events.push_back({kind, other, PhysicsWorld::Current()->Counters().steps});
+  }
+};
+
+// Pushes its body towards a point every physics step.
+class Pusher : public Component {
+ public:
+  glm::vec2 target{0.0f};
+  float force = 20.0f;
+  void FixedUpdate() override {
+    auto* rb = gameObject().GetComponent<Rigidbody2D>();
+    const glm::vec2 d = target - glm::vec2(transform().Position());
+    if (glm::length(d) > 1e-4f) rb->AddForce(glm::normalize(d) * force);
+  }
+};
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  Engine engine;
+  PhysicsWorld world{engine};
+
+  GameObject& Blob(const std::string& name, glm::vec2 at, float radius = 0.5f, int layer = 0) {
+    GameObject& o = engine.CreateObject(name);
+    o.layer = layer;
+    o.tag = "Player";
+    o.transform.localPosition = glm::vec3(at, 0.0f);
+    o.AddComponent<Rigidbody2D>();
+    o.AddComponent<CircleCollider2D>(radius);
+    o.AddComponent<Recorder>();
+    return o;
+  }
+  GameObject& Food(const std::string& name, glm::vec2 at, float radius = 0.2f, int layer = 0) {
+    GameObject& o = engine.CreateObject(name);
+    o.tag = "Food";
+    o.layer = layer;
+    o.transform.localPosition = glm::vec3(at, 0.0f);
+    o.AddComponent<CircleCollider2D>(radius).SetTrigger(true);
+    o.AddComponent<Recorder>();
+    return o;
+  }
+  static Recorder& Rec(GameObject& o) { return *o.GetComponent<Recorder>(); }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) engine.RunFrame(kStep);
+  }
+};
+
+TEST_F(PhysicsTest, StayComesOncePerStepToBothMembersWhileTouching) {
+  GameObject& a = Blob("A", {0.0f, 0.0f});
+  GameObject& b = Blob("B", {0.95f, 0.0f});
+  a.AddComponent<Pusher>().target = {1.0f, 0.0f};
+  b.AddComponent<Pusher>().target = {0.0f, 0.0f};
+  Steps(6);
+  const std::vector<long> every{1, 2, 3, 4, 5, 6};
+  EXPECT_EQ(Rec(a).Steps("stay", "B"), every);
+  EXPECT_EQ(Rec(b).Steps("stay", "A"), every);
+  EXPECT_EQ(Rec(a).Steps("enter", "B"), std::vector<long>{1});
+  EXPECT_EQ(Rec(b).Steps("enter", "A"), std::vector<long>{1});
+  // The two views of one contact mirror each other.
+  Collision seenByA, seenByB;
+  Rec(a).onStay = [&](const Collision& c) { seenByA = c; };
+  Rec(b).onStay = [&](const Collision& c) { seenByB = c; };
+  Steps(1);
+  EXPECT_EQ(seenByA.gameObject, &b);
+  EXPECT_EQ(seenByA.rigidbody, b.GetComponent<Rigidbody2D>());
+  EXPECT_EQ(seenByA.ownCollider, a.GetComponent<Collider>());
+  EXPECT_NEAR(seenByA.normal.x, 1.0f, 1e-5f);  // from A towards B
+  EXPECT_EQ(seenByB.normal, -seenByA.normal);
+  EXPECT_EQ(seenByB.relativeVelocity, -seenByA.relativeVelocity);
+  EXPECT_GE(seenByA.contactCount, 1);
+}
+
+TEST_F(PhysicsTest, SeparatedPairGetsNoStayAndBeginsAgainOnReturn) {
+  GameObject& a = Blob("A", {0.0f, 0.0f});
+  GameObject& b = Blob("B", {0.9f, 0.0f});
+  Steps(1);
+  ASSERT_EQ(Rec(a).Count("stay", "B"), 1);
+  b.transform.localPosition = {5.0f, 0.0f, 0.0f};  // teleport away
+  Steps(3);
+  EXPECT_EQ(Rec(a).Count("stay", "B"), 1);
+  b.transform.localPosition = {0.9f, 0.0f, 0.0f};
+  Steps(1);
+  EXPECT_EQ(Rec(a).Count("enter", "B"), 2);
+  EXPECT_EQ(Rec(a).Count("stay", "B"), 2);
+}
+
+enum class Stop { DeactivateObject, DisableCollider };
+
+class StopInCallback : public PhysicsTest, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(StopInCallback, StoppedMemberGetsNothingMoreInThatStep) {
+  // A–B and B–C touch; A's stay comes first (lowest ids) and stops B.
+  GameObject& a = Blob("A", {0.0f, 0.0f});
+  GameObject& b = Blob("B", {0.9f, 0.0f});
+  GameObject& c = Blob("C", {1.8f, 0.0f});
+  Steps(1);
+  ASSERT_EQ(Rec(b).Count("stay"), 2);
+  ASSERT_EQ(Rec(c).Count("stay", "B"), 1);
+  Rec(a).onStay = [&](const Collision& col) {
+    if (GetParam() == Stop::DeactivateObject) {
+      col.gameObject->SetActive(false);
+    } else {
+      col.collider->SetEnabled(false);
+    }
+  };
+  Rec(b).events.clear();
+  Rec(c).events.clear();
+  Steps(1);
+  EXPECT_EQ(Rec(a).Count("stay", "B"), 2);  // the one that stopped it
+  EXPECT_TRUE(Rec(b).events.empty());
+  EXPECT_EQ(Rec(c).Count("stay", "B"), 0);
+  Steps(2);  // and nothing in later steps either
+  EXPECT_EQ(Rec(c).Count("stay", "B"), 0);
+  EXPECT_EQ(Rec(a).Count("stay", "B"), 2);
+  EXPECT_TRUE(world.OverlapCircleAll({0.9f, 0.0f}, 0.1f).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, StopInCallback, ::testing::Values(Stop::DeactivateObject, Stop::DisableCollider));
+
+TEST_F(PhysicsTest, TriggerEnterComesOnceWhileOverlappingAndAgainAfterRecycling) {
+  GameObject& blob = Blob("Blob", {0.0f, 0.0f});
+  GameObject& food = Food("Food", {0.3f, 0.0f});
+  Steps(10);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Food"), 1);
+  EXPECT_EQ(Rec(food).Count("trigger", "Blob"), 1);
+  EXPECT_EQ(Rec(blob).Count("stay"), 0);  // triggers never stay as body contacts
+  EXPECT_EQ(blob.transform.localPosition, glm::vec3(0.0f));  // a sensor pushes nothing
+  // Eaten: hidden, moved, shown again under the blob.
+  food.SetActive(false);
+  food.transform.localPosition = {-0.3f, 0.1f, 0.0f};
+  Steps(2);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Food"), 1);
+  food.SetActive(true);
+  Steps(3);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Food"), 2);
+}
+
+TEST_F(PhysicsTest, DisabledColliderStopsContactsAndTriggers) {
+  GameObject& a = Blob("A", {0.0f, 0.0f});
+  GameObject& b = Blob("B", {0.9f, 0.0f});
+  GameObject& food = Food("Food", {-0.4f, 0.0f});
+  auto& circle = *a.GetComponent<CircleCollider2D>();
+  circle.SetEnabled(false);
+  Steps(3);
+  EXPECT_TRUE(Rec(a).events.empty());
+  EXPECT_TRUE(Rec(b).events.empty());
+  EXPECT_TRUE(Rec(food).events.empty());
+  EXPECT_EQ(world.OverlapCircle({0.0f, 0.0f}, 0.05f), nullptr);
+  circle.SetEnabled(true);
+  Steps(1);
+  EXPECT_EQ(Rec(a).Count("trigger", "Food"), 1);
+  EXPECT_EQ(Rec(a).Count("stay", "B"), 1);
+  // A trigger switched off is not entered either.
+  food.GetComponent<CircleCollider2D>()->SetEnabled(false);
+  b.SetActive(false);
+  GameObject& c = Blob("C", {-0.4f, 0.0f});
+  Steps(2);
+  EXPECT_EQ(Rec(c).Count("trigger"), 0);
+}
+
+TEST_F(PhysicsTest, InactiveBodyDoesNotCollideAndReturnsAtItsTransform) {
+  GameObject& wallBlob = Blob("Still", {0.0f, 0.0f});
+  GameObject& mover = Blob("Mover", {-3.0f, 0.0f});
+  wallBlob.SetActive(false);
+  mover.GetComponent<Rigidbody2D>()->SetVelocity({6.0f, 0.0f});
+  Steps(60);  // passes straight through where the inactive blob sits
+  EXPECT_GT(mover.transform.localPosition.x, 2.5f);
+  EXPECT_TRUE(Rec(mover).events.empty());
+  // Moved while inactive; comes back there, at rest.
+  wallBlob.transform.localPosition = {10.0f, 4.0f, 0.0f};
+  wallBlob.SetActive(true);
+  auto& rb = *wallBlob.GetComponent<Rigidbody2D>();
+  EXPECT_EQ(rb.position(), glm::vec2(10.0f, 4.0f));
+  EXPECT_EQ(rb.velocity(), glm::vec2(0.0f));
+  ASSERT_EQ(world.OverlapCircleAll({10.0f, 4.0f}, 0.1f).size(), 1u);
+  EXPECT_EQ(&world.OverlapCircle({10.0f, 4.0f}, 0.1f)->gameObject(), &wallBlob);
+}
+
+TEST_F(PhysicsTest, ImpulseAndDampingMoveExactlyAsBox2D) {
+  const float mass = 2.5f, damping = 1.5f;
+  const b2Vec2 impulse(4.0f, -1.0f);
+  // Our body: a large collider, so only an exact mass setting gives the same path.
+  GameObject& o = engine.CreateObject("Body");
+  o.transform.localPosition = {1.0f, 2.0f, 7.0f};
+  auto& rb = o.AddComponent<Rigidbody2D>();
+  rb.SetMass(mass);
+  rb.SetLinearDamping(damping);
+  o.AddComponent<CircleCollider2D>(3.0f);
+  rb.AddImpulse({impulse.x, impulse.y});
+  EXPECT_EQ(rb.velocity(), glm::vec2(impulse.x / mass, impulse.y / mass));
+
+  b2World bare(b2Vec2(0.0f, 0.0f));
+  b2BodyDef def;
+  def.type = b2_dynamicBody;
+  def.position.Set(1.0f, 2.0f);
+  def.linearDamping = damping;
+  def.fixedRotation = true;
+  b2Body* body = bare.CreateBody(&def);
+  b2CircleShape shape;
+  shape.m_radius = 3.0f;
+  body->CreateFixture(&shape, 1.0f);
+  b2MassData md{mass, b2Vec2(0.0f, 0.0f), 0.0f};
+  body->SetMassData(&md);
+  body->ApplyLinearImpulseToCenter(impulse, true);
+
+  for (int i = 0; i < 45; ++i) {
+    engine.RunFrame(kStep);
+    bare.Step(kStep, 8, 3);
+    const glm::vec3 previous = o.transform.previousStepPosition;
+    ASSERT_EQ(o.transform.localPosition.x, body->GetPosition().x) << "step " << i;
+    ASSERT_EQ(o.transform.localPosition.y, body->GetPosition().y) << "step " << i;
+    ASSERT_EQ(rb.velocity().x, body->GetLinearVelocity().x);
+    EXPECT_EQ(o.transform.localPosition.z, 7.0f);
+    EXPECT_TRUE(o.transform.hasPreviousStepPosition);
+    EXPECT_NE(previous, o.transform.localPosition);
+  }
+  EXPECT_LT(rb.velocity().x, impulse.x / mass * 0.5f);  // damping took most of the speed
+}
+
+struct LayerCase {
+  int layerA, layerB;
+  bool ignore;
+  bool collide;
+};
+
+class LayerMatrix : public PhysicsTest, public ::testing::WithParamInterface<LayerCase> {};
+
+TEST_P(LayerMatrix, IgnoredLayerPairsPassThrough) {
+  const LayerCase p = GetParam();
+  world.IgnoreLayerCollision(8, 9, p.ignore);
+  GameObject& a = Blob("A", {0.0f, 0.0f}, 0.5f, p.layerA);
+  GameObject& b = Blob("B", {0.9f, 0.0f}, 0.5f, p.layerB);
+  Food("Food", {0.4f, 0.0f}, 0.2f, p.layerB);
+  Steps(2);
+  EXPECT_EQ(Rec(a).Count("stay", "B") > 0, p.collide);
+  EXPECT_EQ(Rec(b).Count("stay", "A") > 0, p.collide);
+  EXPECT_EQ(Rec(a).Count("trigger", "Food") > 0, p.collide);
+  EXPECT_EQ(world.GetIgnoreLayerCollision(p.layerA, p.layerB), !p.collide);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, LayerMatrix,
+                         ::testing::Values(LayerCase{8, 9, true, false}, LayerCase{9, 8, true, false},
+                                           LayerCase{8, 9, false, true}, LayerCase{8, 8, true, true},
+                                           LayerCase{8, 31, true, true}));
+
+TEST_F(PhysicsTest, LayerChangedAtRunTimeTakesEffectNextStep) {
+  world.IgnoreLayerCollision(1, 2);
+  GameObject& a = Blob("A", {0.0f, 0.0f}, 0.5f, 1);
+  GameObject& b = Blob("B", {0.9f, 0.0f}, 0.5f, 1);
+  Steps(1);
+  ASSERT_EQ(Rec(a).Count("stay", "B"), 1);
+  b.layer = 2;
+  Steps(2);
+  EXPECT_EQ(Rec(a).Count("stay", "B"), 1);
+}
+
+TEST_F(PhysicsTest, OverlapQueryRespectsMaskRadiusAndOrder) {
+  GameObject& p1 = Blob("P1", {0.0f, 0.0f}, 0.5f, 3);
+  GameObject& mega = Food("Mega", {2.0f, 0.0f}, 0.5f, 5);
+  GameObject& p2 = Blob("P2", {-2.0f, 0.0f}, 0.5f, 3);
+  GameObject& box = engine.CreateObject("Box");
+  box.layer = 5;
+  box.transform.localPosition = {0.0f, 3.0f, 0.0f};
+  box.AddComponent<BoxCollider2D>(glm::vec2(2.0f, 1.0f));
+  auto names = [](const std::vector<Collider*>& hits) {
+    std::string s;
+    for (Collider* c : hits) s += c->gameObject().name + " ";
+    return s;
+  };
+  const LayerMask players = LayerBit(3), items = LayerBit(5);
+  EXPECT_EQ(names(world.OverlapCircleAll({0.0f, 0.0f}, 10.0f, players)), "P1 P2 ");
+  EXPECT_EQ(names(world.OverlapCircleAll({0.0f, 0.0f}, 10.0f, items)), "Mega Box ");  // triggers included
+  EXPECT_EQ(names(world.OverlapCircleAll({0.0f, 0.0f}, 10.0f)), "P1 Mega P2 Box ");
+  EXPECT_EQ(names(world.OverlapCircleAll({0.0f, 0.0f}, 10.0f, LayerBit(4))), "");
+  // Exact shapes, not boxes: the circle reaches P2 at distance 2 only past radius 1.5.
+  EXPECT_EQ(names(world.OverlapCircleAll({0.0f, 0.0f}, 1.49f, players)), "P1 ");
+  EXPECT_EQ(names(world.OverlapCircleAll({0.0f, 0.0f}, 1.51f, players)), "P1 P2 ");
+  // Box corner at (1, 2.5): a circle at (1.7, 1.8) of radius 0.95 misses it, 1.0 touches it.
+  EXPECT_EQ(names(world.OverlapCircleAll({1.7f, 1.8f}, 0.95f, items)), "");
+  EXPECT_EQ(names(world.OverlapCircleAll({1.7f, 1.8f}, 1.0f, items)), "Box ");
+  EXPECT_EQ(&world.OverlapCircle({0.0f, 0.0f}, 10.0f, items)->gameObject(), &mega);
+  // The filling variant reuses the caller's vector; inactive objects are not found.
+  std::vector<Collider*> out{nullptr, nullptr, nullptr};
+  p1.SetActive(false);
+  EXPECT_EQ(Physics2D::OverlapCircleAll({0.0f, 0.0f}, 10.0f, players, out), 1u);
+  EXPECT_EQ(out, std::vector<Collider*>{p2.GetComponent<Collider>()});
+  EXPECT_TRUE(world.OverlapCircleAll({0.0f, 0.0f}, -1.0f).empty());
+}
+
+TEST_F(PhysicsTest, ArenaWallsKeepAFastBodyInsideAndReportBlock) {
+  GameObject& walls = CreateArenaWalls(engine, {-5.0f, -5.0f}, {5.0f, 5.0f});
+  GameObject& blob = Blob("Blob", {0.0f, 0.0f});
+  auto& rb = *blob.GetComponent<Rigidbody2D>();
+  rb.SetVelocity({400.0f, 130.0f});  // several wall widths per step
+  for (int i = 0; i < 240; ++i) {
+    engine.RunFrame(kStep);
+    const glm::vec3 p = blob.transform.localPosition;
+    ASSERT_LE(std::abs(p.x), 5.0f) << "step " << i;
+    ASSERT_LE(std::abs(p.y), 5.0f) << "step " << i;
+  }
+  EXPECT_EQ(walls.tag, "Block");
+  EXPECT_GE(Rec(blob).Count("enter", "Walls"), 1);
+  // Pressed into a corner it touches two segments of one collider: still one stay per step.
+  rb.SetVelocity({0.0f, 0.0f});
+  blob.transform.localPosition = {4.5f, 4.5f, 0.0f};
+  blob.AddComponent<Pusher>().target = {10.0f, 10.0f};
+  Steps(2);
+  Rec(blob).events.clear();
+  Steps(5);
+  EXPECT_EQ(Rec(blob).Steps("stay", "Walls").size(), 5u);
+}
+
+TEST_F(PhysicsTest, ChildColliderJoinsParentBodyFollowsScaleAndReportsToBoth) {
+  GameObject& player = Blob("Player", {0.0f, 0.0f}, 0.5f);
+  GameObject& node = engine.CreateObject("Body", &player);
+  auto& ghost = node.AddComponent<CircleCollider2D>(0.5f);
+  auto& nodeRec = node.AddComponent<Recorder>();
+  player.GetComponent<CircleCollider2D>()->SetEnabled(false);
+  EXPECT_EQ(ghost.attachedRigidbody(), player.GetComponent<Rigidbody2D>());
+  node.transform.localScale = {3.0f, 3.0f, 1.0f};
+  GameObject& other = Blob("Other", {1.9f, 0.0f});
+  Steps(1);
+  EXPECT_FLOAT_EQ(ghost.WorldRadius(), 1.5f);
+  EXPECT_EQ(nodeRec.Count("stay", "Other"), 1);
+  EXPECT_EQ(Rec(player).Count("stay", "Other"), 1);  // the body's object hears it too
+  EXPECT_EQ(Rec(other).Count("stay", "Body"), 1);
+  // Moved to a parent without a body, it stays where it is as a static collider.
+  GameObject& holder = engine.CreateObject("Holder");
+  node.SetParent(&holder, true);
+  player.GetComponent<Rigidbody2D>()->SetVelocity({0.0f, 5.0f});
+  Steps(30);
+  EXPECT_EQ(ghost.attachedRigidbody(), nullptr);
+  EXPECT_EQ(&world.OverlapCircle({-1.2f, 0.0f}, 0.1f)->gameObject(), &node);
+}
+
+TEST_F(PhysicsTest, DestroyedObjectsLeaveTheWorld) {
+  GameObject& a = Blob("A", {0.0f, 0.0f});
+  GameObject& b = Blob("B", {0.9f, 0.0f});
+  Steps(1);
+  engine.Destroy(b);  // freed at the end of the next frame, after its step
+  Steps(2);
+  EXPECT_EQ(Rec(a).Count("stay", "B"), 2);
+  EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 5.0f).size(), 1u);
+}
+
+// Same inputs, same positions to the bit.
+std::vector<float> RunCrowd() {
+  Engine engine;
+  PhysicsWorld world(engine);
+  CreateArenaWalls(engine, {-20.0f, -20.0f}, {20.0f, 20.0f});
+  std::vector<GameObject*> blobs;
+  for (int i = 0; i < 30; ++i) {
+    GameObject& o = engine.CreateObject("Blob");
+    o.transform.localPosition = {static_cast<float>(i % 6) * 3.0f - 8.0f, static_cast<float>(i / 6) * 3.0f - 8.0f, 0};
+    auto& rb = o.AddComponent<Rigidbody2D>();
+    rb.SetLinearDamping(0.5f);
+    o.AddComponent<CircleCollider2D>(0.6f + 0.05f * static_cast<float>(i % 5));
+    rb.AddImpulse({std::sin(static_cast<float>(i)) * 8.0f, std::cos(static_cast<float>(i) * 1.3f) * 8.0f});
+    blobs.push_back(&o);
+  }
+  for (int i = 0; i < 50; ++i) {
+    GameObject& f = engine.CreateObject("Food");
+    f.transform.localPosition = {std::sin(i * 0.7f) * 15.0f, std::cos(i * 1.1f) * 15.0f, 0};
+    f.AddComponent<CircleCollider2D>(0.2f).SetTrigger(true);
+  }
+  for (int i = 0; i < 300; ++i) engine.RunFrame(kStep);
+  std::vector<float> out;
+  for (GameObject* o : blobs) {
+    out.push_back(o->transform.localPosition.x);
+    out.push_back(o->transform.localPosition.y);
+  }
+  return out;
+}
+
+TEST(PhysicsDeterminism, SameInputsGiveTheSameStateToTheBit) {
+  const std::vector<float> first = RunCrowd();
+  const std::vector<float> second = RunCrowd();
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+}
+
+}  // namespace
+}  // namespace orb
