@@ -33,6 +33,7 @@ void LoadGameSounds() {
   // the synthesis and register empty sounds under the same names: the loop
   // and effect calls of the game behave the same either way.
   if (!Audio::IsOpen()) {
+    if (!Audio::IsInitialised()) Log::Warn("Audio: game sounds loaded before Audio::Init; they stay silent");
     Audio::LoadSound(kMusicName, {});
     for (const Sfx sfx : kAllSfx) Audio::LoadSound(SfxName(sfx), {});
     return;

@@ -197,6 +197,8 @@ void Audio::Shutdown() {
 
 bool Audio::IsOpen() { return S().open; }
 
+bool Audio::IsInitialised() { return S().initialised; }
+
 void Audio::LoadSound(std::string_view name, std::vector<int16_t> pcm) {
   State& s = S();
   if (pcm.size() % 2 != 0) pcm.pop_back();

@@ -31,6 +31,7 @@ class Audio {
   // Stops everything, closes the device and forgets all sounds.
   static void Shutdown();
   static bool IsOpen();
+  static bool IsInitialised();
 
   // Registers (or replaces) a sound. Odd trailing samples are dropped.
   static void LoadSound(std::string_view name, std::vector<int16_t> pcm);
