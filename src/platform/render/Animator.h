@@ -1,0 +1,64 @@
+#pragma once
+// A small procedural clip player for body animation.
+//
+//   auto& anim = blob.AddComponent<Animator>();
+//   anim.target = bodyNode;                       // default: this object
+//   anim.clips = {{"squash", AnimationClip::Squash, 0.06f, 0.8f}};
+//   anim.SetEnabled(false);                       // back to the rest pose
+//
+// The clip's offset is applied on top of whatever the game sets on the
+// target's local scale, rotation and position each frame (the previous
+// frame's offset is taken off first), so game code that scales the body
+// keeps working. Disabling the component removes the offset at once.
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+
+namespace orb {
+
+struct AnimationClip {
+  enum Shape {
+    Squash,  // x grows while y shrinks and back: amplitude is the fraction (0.05 = 5 %)
+    Wobble,  // a rocking turn about the view axis: amplitude in degrees
+    Chomp,   // a bite: y scale closes by amplitude (fraction) and opens, twice per period
+    Bob,     // up and down: amplitude in world units of the parent
+  };
+  std::string name;
+  Shape shape = Squash;
+  float amplitude = 0.05f;
+  float period = 1.0f;  // seconds
+};
+
+class Animator : public Component {
+ public:
+  GameObject* target = nullptr;  // nullptr: this object
+  std::vector<AnimationClip> clips;
+  float speed = 1.0f;  // playback rate; 0 holds the pose
+
+  // Plays the clip of that name from its start; false if there is none.
+  bool Play(const std::string& clipName);
+  const AnimationClip* CurrentClip() const;
+  float ClipTime() const { return time_; }
+
+  void Update() override;
+  void OnDisable() override;
+
+ private:
+  struct Offset {
+    glm::vec3 scale{1.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 position{0.0f};
+  };
+  GameObject& Target() const { return target ? *target : gameObject(); }
+  void Apply(const Offset& next);
+
+  int current_ = 0;
+  float time_ = 0.0f;
+  Offset applied_;
+  GameObject* appliedTo_ = nullptr;
+};
+
+}  // namespace orb

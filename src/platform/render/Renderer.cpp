@@ -1,0 +1,400 @@
+#include "platform/render/Renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Drawable.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/render/Window.h"
+
+namespace orb {
+namespace {
+
+SDL_Color ToSdl(const Color& c) {
+  auto ch = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {ch(c.r), ch(c.g), ch(c.b), ch(c.a)};
+}
+
+Color Lerp(const Color& a, const Color& b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// Keeps the current picture size while the needed one stays within a band
+// around it, so a slow zoom does not re-rasterise every few frames.
+int ChoosePixels(int current, float needed) {
+  if (current > 0 && needed <= current * 1.25f && needed >= current * 0.7f) return current;
+  return BucketPixels(needed);
+}
+
+bool Offscreen(const std::array<glm::vec2, 4>& p, glm::vec2 size) {
+  float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+  for (const glm::vec2& q : p) {
+    x0 = std::min(x0, q.x);
+    x1 = std::max(x1, q.x);
+    y0 = std::min(y0, q.y);
+    y1 = std::max(y1, q.y);
+  }
+  return x1 < 0.0f || y1 < 0.0f || x0 > size.x || y0 > size.y;
+}
+
+// A textured quad; corners in order top-left, top-right, bottom-right, bottom-left.
+void DrawQuad(SDL_Renderer* r, SDL_Texture* texture, const std::array<glm::vec2, 4>& p, SDL_Color color,
+              bool flipX = false, bool flipY = false) {
+  const float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
+  const float v0 = flipY ? 1.0f : 0.0f, v1 = 1.0f - v0;
+  const SDL_Vertex v[4] = {{{p[0].x, p[0].y}, color, {u0, v0}},
+                           {{p[1].x, p[1].y}, color, {u1, v0}},
+                           {{p[2].x, p[2].y}, color, {u1, v1}},
+                           {{p[3].x, p[3].y}, color, {u0, v1}}};
+  static const int kIndices[6] = {0, 1, 2, 2, 3, 0};
+  SDL_RenderGeometry(r, texture, v, 4, kIndices, 6);
+}
+
+std::string TextKey(std::string_view text, const TextStyle& s, int pixels) {
+  std::string key = "text\x1f";
+  key.append(text);
+  key += '\x1f' + s.family + '\x1f' + std::to_string(pixels) + '\x1f' + std::to_string(static_cast<int>(s.align)) +
+         '\x1f' + s.language + (s.bold ? "\x1f" "b" : "\x1f") + std::to_string(s.wrapWidth);
+  return key;
+}
+
+}  // namespace
+
+struct Renderer::Frame {
+  const Camera* camera;
+  glm::vec2 size;
+  float ppu;
+  float alpha;
+  double now;
+
+  glm::vec2 ToScreen(const glm::mat4& m, float x, float y) const {
+    return camera->WorldToScreen(glm::vec3(m * glm::vec4(x, y, 0.0f, 1.0f)), size);
+  }
+};
+
+Renderer::Renderer(Engine& engine, Window& window) : engine_(engine), window_(&window) {
+  renderer_ = window.SdlRenderer();
+  textures_ = std::make_unique<TextureCache>(renderer_);
+  window.onTexturesLost = [this] { ResetTextures(); };
+  engine_.AddSystem(*this);
+}
+
+Renderer::Renderer(Engine& engine, int width, int height) : engine_(engine) {
+  surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), std::max(height, 1), 32, SDL_PIXELFORMAT_RGBA32);
+  if (surface_ != nullptr) renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  if (renderer_ == nullptr) Log::Error("cannot create an offscreen picture of {}x{}: {}", width, height, SDL_GetError());
+  if (renderer_ != nullptr) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  textures_ = std::make_unique<TextureCache>(renderer_);
+  engine_.AddSystem(*this);
+}
+
+Renderer::~Renderer() {
+  engine_.RemoveSystem(*this);
+  textures_.reset();
+  if (window_ != nullptr) {
+    window_->onTexturesLost = nullptr;
+  } else {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+  }
+}
+
+void Renderer::ResetTextures() {
+  textures_->Clear();
+  for (Drawable* d : Drawable::All()) d->rasterPixels = 0;
+}
+
+glm::ivec2 Renderer::OutputSize() const {
+  if (renderer_ == nullptr) return {0, 0};
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return {w, h};
+}
+
+Camera* Renderer::ActiveCamera() const { return camera_ != nullptr ? camera_ : Camera::FirstOf(engine_); }
+
+void Renderer::Render(float interpolation) {
+  stats_ = {};
+  if (renderer_ == nullptr) return;
+  textures_->BeginFrame();
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  Camera* camera = ActiveCamera();
+  const glm::ivec2 out = OutputSize();
+  const glm::vec2 size(out);
+  const SDL_Color bg = camera ? ToSdl(camera->backgroundColor) : SDL_Color{0, 0, 0, 255};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, bg.r, bg.g, bg.b, 255);
+  SDL_RenderClear(renderer_);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+
+  if (camera != nullptr) {
+    camera->viewportPixels = size;
+    camera->renderAlpha = interpolation;
+    const Frame frame{camera, size, camera->PixelsPerUnit(size), interpolation, engine_.GameTime()};
+
+    std::vector<Drawable*> list;
+    for (Drawable* d : Drawable::All()) {
+      if (&d->gameObject().engine() != &engine_ || d->gameObject().IsDestroyed() || !d->IsActiveAndEnabled()) continue;
+      list.push_back(d);
+    }
+    std::sort(list.begin(), list.end(), [](const Drawable* a, const Drawable* b) {
+      if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
+      if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+      return a->creationIndex() < b->creationIndex();
+    });
+    for (Drawable* d : list) {
+      switch (d->kind()) {
+        case Drawable::Kind::Sprite: DrawSpriteComponent(*d, frame); break;
+        case Drawable::Kind::Text: DrawTextComponent(*d, frame); break;
+        case Drawable::Kind::Trail: DrawTrailComponent(*d, frame); break;
+      }
+    }
+  }
+
+  std::stable_sort(overlays_.begin(), overlays_.end(),
+                   [](const OverlayEntry& a, const OverlayEntry& b) { return a.order < b.order; });
+  const auto overlays = overlays_;  // an overlay may add or remove overlays
+  for (const OverlayEntry& o : overlays) o.fn(*this);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void Renderer::DrawSpriteComponent(Drawable& d, const Frame& f) {
+  auto& s = static_cast<SpriteRenderer&>(d);
+  if (s.sprite.empty() || s.color.a <= 0.0f) return;
+  glm::vec2 size = s.size;
+  if (size.x <= 0.0f || size.y <= 0.0f) size = {textures_->SpriteAspect(s.sprite), 1.0f};
+  const glm::mat4 m = s.transform().RenderMatrix(f.alpha);
+  const float hx = size.x * 0.5f, hy = size.y * 0.5f;
+  const std::array<glm::vec2, 4> p = {f.ToScreen(m, -hx, hy), f.ToScreen(m, hx, hy), f.ToScreen(m, hx, -hy),
+                                      f.ToScreen(m, -hx, -hy)};
+  if (Offscreen(p, f.size)) {
+    ++stats_.culled;
+    return;
+  }
+  // Pixel height the picture needs: its tallest on-screen extent, from either edge.
+  const float aspect = size.x / size.y;
+  const float needed = std::max(glm::distance(p[0], p[3]), glm::distance(p[0], p[1]) / std::max(aspect, 1e-3f));
+  s.rasterPixels = ChoosePixels(s.rasterPixels, needed);
+  const CachedTexture& tex = textures_->Sprite(s.sprite, s.rasterPixels);
+  if (tex.texture == nullptr) return;
+  const SDL_Color color = tex.placeholder ? SDL_Color{255, 255, 255, ToSdl(s.color).a} : ToSdl(s.color);
+  DrawQuad(renderer_, tex.texture, p, color, s.flipX, s.flipY);
+  ++stats_.drawn;
+}
+
+void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
+  auto& t = static_cast<TextRenderer&>(d);
+  if (t.text.empty() || t.color.a <= 0.0f || t.fontSize <= 0.0f) return;
+  const glm::mat4 m = t.transform().RenderMatrix(f.alpha);
+  const float em = t.fontSize * t.characterSize;  // local units
+  // Pixels per local unit along the object's y axis.
+  const float scaleY = glm::distance(f.ToScreen(m, 0, 0), f.ToScreen(m, 0, 1));
+  const float neededEm = em * scaleY;
+  if (neededEm < 1.0f) return;
+  t.rasterPixels = ChoosePixels(t.rasterPixels, neededEm);
+  TextStyle style;
+  style.family = t.fontFamily;
+  style.pixelSize = static_cast<float>(t.rasterPixels);
+  style.align = t.alignment;
+  style.language = t.language;
+  style.bold = t.bold;
+  // Drawn white and tinted with the colour: a colour change costs no new picture.
+  const std::string key = TextKey(t.text, style, t.rasterPixels);
+  const CachedTexture* tex = textures_->Find(key);
+  if (tex == nullptr) tex = &textures_->Insert(key, *TextRasterizer::Shared().Render(t.text, style));
+  const int baseline = tex->baseline;
+  if (tex->texture == nullptr) return;
+  const float unitsPerPixel = em / static_cast<float>(t.rasterPixels);
+  const float w = tex->width * unitsPerPixel, h = tex->height * unitsPerPixel;
+  const float left = t.alignment == TextAlign::Left ? 0.0f : t.alignment == TextAlign::Right ? -w : -w * 0.5f;
+  float top = 0.0f;
+  switch (t.anchor) {
+    case TextVerticalAnchor::Top: top = 0.0f; break;
+    case TextVerticalAnchor::Middle: top = h * 0.5f; break;
+    case TextVerticalAnchor::Baseline: top = baseline * unitsPerPixel; break;
+    case TextVerticalAnchor::Bottom: top = h; break;
+  }
+  const std::array<glm::vec2, 4> p = {f.ToScreen(m, left, top), f.ToScreen(m, left + w, top),
+                                      f.ToScreen(m, left + w, top - h), f.ToScreen(m, left, top - h)};
+  if (Offscreen(p, f.size)) {
+    ++stats_.culled;
+    return;
+  }
+  DrawQuad(renderer_, tex->texture, p, ToSdl(t.color));
+  ++stats_.drawn;
+}
+
+void Renderer::DrawTrailComponent(Drawable& d, const Frame& f) {
+  auto& trail = static_cast<TrailRenderer&>(d);
+  struct Sample {
+    glm::vec2 world;
+    double birth;
+  };
+  std::vector<Sample> samples;
+  const double lifetime = std::max(trail.time, 1e-3f);
+  for (const TrailRenderer::Point& p : trail.Points()) {
+    if (f.now - p.birth <= lifetime) samples.push_back({p.position, p.birth});
+  }
+  if (trail.emitting) {
+    // The live end follows the drawn (interpolated) object.
+    const glm::mat4 m = trail.transform().RenderMatrix(f.alpha);
+    const glm::vec2 head(m[3].x, m[3].y);
+    if (samples.empty() || glm::distance(samples.back().world, head) > 1e-4f) samples.push_back({head, f.now});
+  }
+  if (samples.size() < 2) return;
+
+  std::vector<glm::vec2> screen(samples.size());
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  float maxWidth = std::max(trail.startWidth, trail.endWidth) * f.ppu;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    screen[i] = f.camera->WorldToScreen(glm::vec3(samples[i].world, 0.0f), f.size);
+    x0 = std::min(x0, screen[i].x);
+    y0 = std::min(y0, screen[i].y);
+    x1 = std::max(x1, screen[i].x);
+    y1 = std::max(y1, screen[i].y);
+  }
+  if (x1 + maxWidth < 0 || y1 + maxWidth < 0 || x0 - maxWidth > f.size.x || y0 - maxWidth > f.size.y) {
+    ++stats_.culled;
+    return;
+  }
+  // A triangle strip: two vertices per sample, across the path's direction.
+  std::vector<SDL_Vertex> vertices;
+  vertices.reserve(samples.size() * 2);
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const glm::vec2 a = screen[i == 0 ? 0 : i - 1];
+    const glm::vec2 b = screen[i + 1 < samples.size() ? i + 1 : i];
+    glm::vec2 dir = b - a;
+    const float len = glm::length(dir);
+    dir = len > 1e-5f ? dir / len : glm::vec2(1.0f, 0.0f);
+    const glm::vec2 normal(-dir.y, dir.x);
+    const float t = static_cast<float>(std::clamp((f.now - samples[i].birth) / lifetime, 0.0, 1.0));
+    const float half = (trail.startWidth + (trail.endWidth - trail.startWidth) * t) * f.ppu * 0.5f;
+    const SDL_Color color = ToSdl(Lerp(trail.startColor, trail.endColor, t));
+    const glm::vec2 l = screen[i] + normal * half, r = screen[i] - normal * half;
+    vertices.push_back({{l.x, l.y}, color, {0.0f, 0.0f}});
+    vertices.push_back({{r.x, r.y}, color, {0.0f, 0.0f}});
+  }
+  std::vector<int> indices;
+  indices.reserve((samples.size() - 1) * 6);
+  for (int i = 0; i + 1 < static_cast<int>(samples.size()); ++i) {
+    const int a = 2 * i;
+    indices.insert(indices.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+  }
+  SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+  ++stats_.drawn;
+}
+
+void Renderer::Present() {
+  if (window_ != nullptr && renderer_ != nullptr) SDL_RenderPresent(renderer_);
+}
+
+Image Renderer::ReadPixels() const {
+  const glm::ivec2 size = OutputSize();
+  if (size.x <= 0 || size.y <= 0) return Image();
+  Image image(size.x, size.y);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.pixels.data(), size.x * 4) != 0) {
+    Log::Warn("cannot read the picture: {}", SDL_GetError());
+    return Image();
+  }
+  for (size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+  return image;
+}
+
+bool Renderer::Screenshot(const std::filesystem::path& path) const {
+  const Image image = ReadPixels();
+  if (image.Empty()) return false;
+  if (!SavePng(image, path.string())) return false;
+  Log::Info("screenshot written to {}", path.string());
+  return true;
+}
+
+int Renderer::AddOverlay(Overlay overlay, int order) {
+  overlays_.push_back({nextOverlay_, order, std::move(overlay)});
+  return nextOverlay_++;
+}
+
+void Renderer::RemoveOverlay(int id) {
+  std::erase_if(overlays_, [id](const OverlayEntry& o) { return o.id == id; });
+}
+
+void Renderer::FillRect(glm::vec4 rect, Color color) {
+  if (renderer_ == nullptr) return;
+  const SDL_Color c = ToSdl(color);
+  SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+  const SDL_FRect r{rect.x, rect.y, rect.z, rect.w};
+  SDL_RenderFillRectF(renderer_, &r);
+}
+
+namespace {
+std::array<glm::vec2, 4> RectCorners(glm::vec4 rect, float angleDegrees) {
+  const glm::vec2 c(rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f);
+  const glm::vec2 h(rect.z * 0.5f, rect.w * 0.5f);
+  std::array<glm::vec2, 4> p = {c + glm::vec2(-h.x, -h.y), c + glm::vec2(h.x, -h.y), c + glm::vec2(h.x, h.y),
+                                c + glm::vec2(-h.x, h.y)};
+  if (angleDegrees != 0.0f) {
+    // Counter-clockwise on screen, where y points down.
+    const float a = glm::radians(angleDegrees), cs = std::cos(a), sn = std::sin(a);
+    for (glm::vec2& q : p) {
+      const glm::vec2 d = q - c;
+      q = c + glm::vec2(d.x * cs + d.y * sn, -d.x * sn + d.y * cs);
+    }
+  }
+  return p;
+}
+}  // namespace
+
+void Renderer::DrawSprite(const std::string& sprite, glm::vec4 rect, Color tint, float angleDegrees) {
+  if (renderer_ == nullptr || sprite.empty()) return;
+  const CachedTexture& tex = textures_->Sprite(sprite, static_cast<int>(std::ceil(std::abs(rect.w))));
+  if (tex.texture == nullptr) return;
+  DrawQuad(renderer_, tex.texture, RectCorners(rect, angleDegrees), tex.placeholder ? SDL_Color{255, 255, 255, 255} : ToSdl(tint));
+}
+
+void Renderer::DrawImage(const std::string& key, const Image& image, glm::vec4 rect, Color tint) {
+  if (renderer_ == nullptr) return;
+  const CachedTexture& tex = textures_->Get("image\x1f" + key, [&] { return image; });
+  if (tex.texture == nullptr) return;
+  DrawQuad(renderer_, tex.texture, RectCorners(rect, 0.0f), ToSdl(tint));
+}
+
+glm::vec2 Renderer::DrawText(std::string_view text, const TextStyle& style, glm::vec2 position,
+                             TextVerticalAnchor vAnchor) {
+  if (renderer_ == nullptr || text.empty()) return {0.0f, 0.0f};
+  TextStyle white = style;
+  white.color = Color::White();
+  const std::string key = TextKey(text, white, static_cast<int>(std::lround(style.pixelSize * 100)));
+  const CachedTexture* found = textures_->Find(key);
+  const CachedTexture& tex = found ? *found : textures_->Insert(key, *TextRasterizer::Shared().Render(text, white));
+  if (tex.texture == nullptr) return {0.0f, 0.0f};
+  const glm::vec2 size(tex.width, tex.height);
+  glm::vec2 topLeft = position;
+  if (style.align == TextAlign::Center) topLeft.x -= size.x * 0.5f;
+  if (style.align == TextAlign::Right) topLeft.x -= size.x;
+  if (vAnchor == TextVerticalAnchor::Middle) topLeft.y -= size.y * 0.5f;
+  if (vAnchor == TextVerticalAnchor::Baseline) topLeft.y -= static_cast<float>(tex.baseline);
+  if (vAnchor == TextVerticalAnchor::Bottom) topLeft.y -= size.y;
+  if (tex.texture != nullptr) DrawQuad(renderer_, tex.texture, RectCorners({topLeft, size}, 0.0f), ToSdl(style.color));
+  return size;
+}
+
+void Renderer::SetClip(std::optional<glm::vec4> rect) {
+  if (renderer_ == nullptr) return;
+  if (!rect) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  const SDL_Rect r{static_cast<int>(std::floor(rect->x)), static_cast<int>(std::floor(rect->y)),
+                   static_cast<int>(std::ceil(rect->z)), static_cast<int>(std::ceil(rect->w))};
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+}  // namespace orb

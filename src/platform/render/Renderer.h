@@ -1,0 +1,119 @@
+#pragma once
+// The renderer: draws the world through the camera, then the overlays (UI).
+//
+//   Renderer renderer(engine, window);          // or Renderer(engine, 640, 360) offscreen
+//   engine.RunFrame(dt);                        // OnRender draws the frame
+//   renderer.Present();                         // windowed only
+//   renderer.Screenshot("shot.png");
+//
+// Each frame (OnRender): clear with the camera's background colour, collect
+// every active and enabled SpriteRenderer, TrailRenderer and TextRenderer of
+// the engine, sort by sorting layer, order, then creation, skip what lies
+// off-screen, draw, then call the overlays in their order. Objects are drawn
+// with Transform::RenderMatrix(interpolation), so bodies move smoothly between
+// physics steps. The offscreen form draws into memory with SDL's software
+// renderer: tests read its pixels without a display.
+//
+// Screen-space drawing for overlays: FillRect, DrawSprite, DrawImage,
+// DrawText; rectangles are {x, y, width, height} in picture pixels.
+#include <filesystem>
+#include <functional>
+#include <glm/glm.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/core/Engine.h"
+#include "platform/render/Image.h"
+#include "platform/render/TextRasterizer.h"
+#include "platform/render/TextureCache.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace orb {
+
+class Camera;
+class Drawable;
+class Window;
+
+struct RenderStats {
+  int drawn = 0;
+  int culled = 0;
+};
+
+class Renderer : public EngineSystem {
+ public:
+  // Draws into the window (which must outlive the renderer).
+  Renderer(Engine& engine, Window& window);
+  // Draws into memory, width x height pixels.
+  Renderer(Engine& engine, int width, int height);
+  ~Renderer() override;
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  void OnRender(float interpolation) override { Render(interpolation); }
+  void Render(float interpolation);
+  // Shows the drawn frame in the window (nothing offscreen).
+  void Present();
+
+  glm::ivec2 OutputSize() const;
+  // The current picture, opaque RGBA.
+  Image ReadPixels() const;
+  // Writes the current picture as a PNG; false (logged) on failure.
+  bool Screenshot(const std::filesystem::path& path) const;
+
+  // The camera to draw through; nullptr (the default) uses Camera::FirstOf(engine).
+  void SetCamera(Camera* camera) { camera_ = camera; }
+  Camera* ActiveCamera() const;
+
+  TextureCache& Textures() { return *textures_; }
+  const RenderStats& Stats() const { return stats_; }
+  // Drops every texture and picture size (after the GPU lost them).
+  void ResetTextures();
+
+  // ---- overlays, drawn after the world in ascending order
+  using Overlay = std::function<void(Renderer&)>;
+  int AddOverlay(Overlay overlay, int order = 0);
+  void RemoveOverlay(int id);
+
+  // ---- screen-space drawing, in picture pixels
+  void FillRect(glm::vec4 rect, Color color);
+  // The sprite stretched over rect, turned by angleDegrees (counter-clockwise) about its centre.
+  void DrawSprite(const std::string& sprite, glm::vec4 rect, Color tint = Color::White(), float angleDegrees = 0.0f);
+  // A picture kept as a texture under key (uploaded once per key).
+  void DrawImage(const std::string& key, const Image& image, glm::vec4 rect, Color tint = Color::White());
+  // Text at position, anchored by the style's alignment and vAnchor; returns its size in pixels.
+  glm::vec2 DrawText(std::string_view text, const TextStyle& style, glm::vec2 position,
+                     TextVerticalAnchor vAnchor = TextVerticalAnchor::Top);
+  // Limits drawing to rect until cleared with std::nullopt.
+  void SetClip(std::optional<glm::vec4> rect);
+
+  SDL_Renderer* SdlRenderer() const { return renderer_; }
+
+ private:
+  struct Frame;
+  void DrawSpriteComponent(Drawable& d, const Frame& f);
+  void DrawTextComponent(Drawable& d, const Frame& f);
+  void DrawTrailComponent(Drawable& d, const Frame& f);
+
+  Engine& engine_;
+  Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // offscreen target
+  SDL_Renderer* renderer_ = nullptr;
+  std::unique_ptr<TextureCache> textures_;
+  Camera* camera_ = nullptr;
+  RenderStats stats_;
+  struct OverlayEntry {
+    int id;
+    int order;
+    Overlay fn;
+  };
+  std::vector<OverlayEntry> overlays_;
+  int nextOverlay_ = 1;
+};
+
+}  // namespace orb

@@ -1,0 +1,83 @@
+#pragma once
+// Text to RGBA images through Pango and fontconfig. No SDL here: world text
+// and the UI's labels both use it.
+//
+//   TextStyle style;
+//   style.family = "DejaVu Sans";  style.pixelSize = 32;  style.language = "ja";
+//   std::shared_ptr<const Image> image = TextRasterizer::Shared().Render("プレイ", style);
+//
+// Fonts are chosen by family name; characters the family lacks come from
+// fontconfig's fallback fonts, so every script of the game's languages
+// renders (Latin, Cyrillic, CJK, Turkish letters). The language tells Pango
+// which regional glyph forms to use (Japanese and Chinese share code points).
+#include <cstddef>
+#include <list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/core/Color.h"
+#include "platform/render/Image.h"
+
+struct _PangoLayout;  // Pango's layout type
+
+namespace orb {
+
+enum class TextAlign { Left, Center, Right };
+// Which height of a drawn text sits at its anchor point.
+enum class TextVerticalAnchor { Top, Middle, Baseline, Bottom };
+
+struct TextStyle {
+  std::string family = "DejaVu Sans";
+  float pixelSize = 16.0f;  // em size in pixels, 1..512
+  Color color = Color::White();
+  TextAlign align = TextAlign::Center;  // for lines of different widths
+  std::string language;  // BCP 47 tag ("ja", "zh-cn", "ko", "ru"); empty: the default language
+  bool bold = false;
+  int wrapWidth = 0;  // pixels; 0 keeps every line whole
+};
+
+class TextRasterizer {
+ public:
+  // At most maxEntries rendered strings are kept; the least recently used go first.
+  explicit TextRasterizer(size_t maxEntries = 512);
+  ~TextRasterizer();
+  TextRasterizer(const TextRasterizer&) = delete;
+  TextRasterizer& operator=(const TextRasterizer&) = delete;
+
+  // The rasteriser the renderer and the UI share.
+  static TextRasterizer& Shared();
+
+  // The text drawn tightly (ink and line box together); baseline set. Empty
+  // text gives an empty image. Invalid UTF-8 is repaired, never trusted.
+  std::shared_ptr<const Image> Render(std::string_view text, const TextStyle& style);
+  // The same without the cache.
+  Image RenderUncached(std::string_view text, const TextStyle& style);
+
+  // Characters no installed font can show (drawn as boxes); 0 when all render.
+  int MissingGlyphs(std::string_view text, const TextStyle& style);
+
+  // Language used when a style names none (the game's current language).
+  static void SetDefaultLanguage(std::string language);
+  static const std::string& DefaultLanguage();
+
+  size_t CachedCount() const { return lru_.size(); }
+  size_t CacheHits() const { return hits_; }
+  void ClearCache();
+
+ private:
+  struct Impl;
+  ::_PangoLayout* MakeLayout(std::string_view text, const TextStyle& style);
+  struct Entry {
+    std::string key;
+    std::shared_ptr<const Image> image;
+  };
+  std::unique_ptr<Impl> impl_;
+  size_t maxEntries_;
+  std::list<Entry> lru_;  // most recent first
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  size_t hits_ = 0;
+};
+
+}  // namespace orb

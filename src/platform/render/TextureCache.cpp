@@ -1,0 +1,150 @@
+#include "platform/render/TextureCache.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/Log.h"
+#include "platform/render/SvgRasterizer.h"
+
+namespace orb {
+namespace {
+
+// Files already reported as missing or broken, for the whole run: a cache
+// that is cleared and refilled must not report them again.
+std::unordered_set<std::string>& ReportedFiles() {
+  static std::unordered_set<std::string> files;
+  return files;
+}
+
+void ReportOnce(const std::string& file, const std::string& why) {
+  if (ReportedFiles().insert(file).second) Log::Warn("sprite {} cannot be drawn: {}", file, why);
+}
+
+}  // namespace
+
+int BucketPixels(float pixels) {
+  constexpr int kMin = 8;
+  constexpr int kMax = 2048;
+  if (!(pixels > kMin)) return kMin;
+  if (pixels >= kMax) return kMax;
+  const double k = std::ceil(std::log(pixels / kMin) / std::log(1.25) - 1e-9);
+  return std::clamp(static_cast<int>(std::ceil(kMin * std::pow(1.25, k) - 1e-6)), kMin, kMax);
+}
+
+TextureCache::TextureCache(SDL_Renderer* renderer, size_t maxBytes) : renderer_(renderer), maxBytes_(maxBytes) {}
+
+TextureCache::~TextureCache() { Clear(); }
+
+void TextureCache::Clear() {
+  for (Entry& e : lru_) {
+    if (e.texture.texture) SDL_DestroyTexture(e.texture.texture);
+  }
+  lru_.clear();
+  entries_.clear();
+  bytes_ = 0;
+  if (placeholder_.texture) SDL_DestroyTexture(placeholder_.texture);
+  placeholder_ = {};
+}
+
+CachedTexture TextureCache::MakeTexture(const Image& image) {
+  CachedTexture out;
+  if (image.Empty() || renderer_ == nullptr) return out;
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
+  if (texture == nullptr) {
+    Log::Warn("cannot create a {}x{} texture: {}", image.width, image.height, SDL_GetError());
+    return out;
+  }
+  SDL_UpdateTexture(texture, nullptr, image.pixels.data(), image.width * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  out.texture = texture;
+  out.width = image.width;
+  out.height = image.height;
+  out.baseline = image.baseline;
+  return out;
+}
+
+const CachedTexture& TextureCache::Placeholder() {
+  if (placeholder_.texture == nullptr) {
+    placeholder_ = MakeTexture(PlaceholderImage(64, 64));
+    if (placeholder_.texture) SDL_SetTextureScaleMode(placeholder_.texture, SDL_ScaleModeNearest);
+    placeholder_.placeholder = true;
+  }
+  return placeholder_;
+}
+
+const CachedTexture* TextureCache::Find(const std::string& key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return nullptr;
+  lru_.splice(lru_.begin(), lru_, it->second);
+  it->second->lastFrame = frame_;
+  return &it->second->texture;
+}
+
+const CachedTexture& TextureCache::Insert(const std::string& key, const Image& image) {
+  Remove(key);
+  Entry entry;
+  entry.key = key;
+  entry.texture = MakeTexture(image);
+  entry.bytes = image.Bytes();
+  entry.lastFrame = frame_;
+  lru_.push_front(std::move(entry));
+  entries_[key] = lru_.begin();
+  bytes_ += lru_.front().bytes;
+  Evict();
+  return lru_.front().texture;
+}
+
+void TextureCache::Remove(const std::string& key) {
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return;
+  if (it->second->texture.texture) SDL_DestroyTexture(it->second->texture.texture);
+  bytes_ -= it->second->bytes;
+  lru_.erase(it->second);
+  entries_.erase(it);
+}
+
+void TextureCache::Evict() {
+  // Oldest first; never what this frame uses (the caller may still draw it).
+  while (bytes_ > maxBytes_ && !lru_.empty() && lru_.back().lastFrame != frame_) {
+    Remove(lru_.back().key);
+  }
+}
+
+float TextureCache::SpriteAspect(const std::string& spriteName) {
+  if (auto it = aspects_.find(spriteName); it != aspects_.end()) return it->second;
+  float aspect = 1.0f;
+  if (!failed_.count(spriteName)) {
+    const std::filesystem::path path = SpritePath(spriteName);
+    Expected<float> a = SvgAspect(path);
+    if (a && std::isfinite(*a) && *a > 0.0f) {
+      aspect = *a;
+    } else {
+      failed_.insert(spriteName);
+      ReportOnce(path.string(), a ? "the picture has no usable size" : a.error());
+    }
+  }
+  aspects_[spriteName] = aspect;
+  return aspect;
+}
+
+const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pixelHeight) {
+  const float aspect = SpriteAspect(spriteName);
+  if (failed_.count(spriteName)) return Placeholder();
+  const int h = BucketPixels(static_cast<float>(pixelHeight));
+  const std::string key = spriteName + "@" + std::to_string(h);
+  if (const CachedTexture* t = Find(key)) return *t;
+  const int w = std::clamp(static_cast<int>(std::lround(h * aspect)), 1, 4096);
+  const std::filesystem::path path = SpritePath(spriteName);
+  Expected<Image> image = RasterizeSvgFile(path, w, h);
+  if (!image) {
+    failed_.insert(spriteName);
+    ReportOnce(path.string(), image.error());
+    return Placeholder();
+  }
+  return Insert(key, *image);
+}
+
+}  // namespace orb

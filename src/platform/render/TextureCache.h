@@ -1,0 +1,90 @@
+#pragma once
+// GPU textures of sprites, text and pictures for one SDL renderer.
+//
+// Sprites are rasterised at the pixel height they are drawn at, rounded up to
+// a step of 1.25^k (BucketPixels) so zooming makes a bounded number of sizes.
+// A missing or broken SVG logs one line naming the file (once per file for the
+// whole run) and gives the magenta/black placeholder. The least recently used
+// textures go when the cache holds more than its byte budget. After the GPU
+// loses its textures (render target or device reset) call Clear(): textures
+// are re-created on next use.
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/render/Image.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace orb {
+
+// The smallest 1.25^k step (from 8 pixels up, at most 2048) that holds pixels.
+int BucketPixels(float pixels);
+
+struct CachedTexture {
+  SDL_Texture* texture = nullptr;  // owned by the cache
+  int width = 0;
+  int height = 0;
+  bool placeholder = false;
+  int baseline = 0;  // text: pixels from the top to the first baseline
+};
+
+class TextureCache {
+ public:
+  explicit TextureCache(SDL_Renderer* renderer, size_t maxBytes = size_t{256} << 20);
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+  // The sprite ("blob/body") about pixelHeight tall; pixelHeight is bucketed.
+  // Never null: failures give the placeholder.
+  const CachedTexture& Sprite(const std::string& spriteName, int pixelHeight);
+  // Width over height of the sprite's picture (1 for a missing one).
+  float SpriteAspect(const std::string& spriteName);
+  bool SpriteFailed(const std::string& spriteName) const { return failed_.count(spriteName) > 0; }
+
+  // A texture made from an image, kept under key (text, decoded pictures).
+  // make is called only when the key is not cached.
+  template <typename MakeImage>
+  const CachedTexture& Get(const std::string& key, MakeImage&& make) {
+    if (const CachedTexture* t = Find(key)) return *t;
+    return Insert(key, make());
+  }
+  const CachedTexture* Find(const std::string& key);
+  const CachedTexture& Insert(const std::string& key, const Image& image);
+  void Remove(const std::string& key);
+
+  // Marks a new frame: textures used in this frame are never evicted in it.
+  void BeginFrame() { ++frame_; }
+  // Drops every texture (the GPU lost them, or the renderer changes).
+  void Clear();
+  size_t Bytes() const { return bytes_; }
+  size_t Count() const { return entries_.size(); }
+
+ private:
+  struct Entry {
+    std::string key;
+    CachedTexture texture;
+    size_t bytes = 0;
+    uint64_t lastFrame = 0;
+  };
+  CachedTexture MakeTexture(const Image& image);
+  const CachedTexture& Placeholder();
+  void Evict();
+
+  SDL_Renderer* renderer_;
+  size_t maxBytes_;
+  size_t bytes_ = 0;
+  uint64_t frame_ = 1;
+  std::list<Entry> lru_;  // most recent first
+  std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
+  std::unordered_map<std::string, float> aspects_;
+  std::unordered_set<std::string> failed_;
+  CachedTexture placeholder_;
+};
+
+}  // namespace orb

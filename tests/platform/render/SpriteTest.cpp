@@ -1,0 +1,184 @@
+// Sprites drawn offscreen: placement through the camera, tint, mirroring,
+// sorting, culling, and what a missing or broken picture does.
+#include <gtest/gtest.h>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "RenderFixture.h"
+#include "platform/core/Log.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/SvgRasterizer.h"
+#include "platform/render/TextureCache.h"
+
+namespace orb {
+namespace {
+
+using test::RenderFixture;
+
+class Sprites : public RenderFixture {
+ protected:
+  void SetUp() override {
+    WriteSprite("test/white", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
+                              "<rect width='32' height='32' fill='#ffffff'/></svg>");
+    WriteTwoTone("test/redblue", "#ff0000", "#0000ff");
+  }
+  SpriteRenderer& Add(const std::string& sprite, glm::vec2 at, Color color = Color::White()) {
+    auto& s = engine.CreateObject(sprite).AddComponent<SpriteRenderer>(sprite, color);
+    s.transform().localPosition = {at, 0.0f};
+    return s;
+  }
+};
+
+TEST_F(Sprites, LandsWhereTheCameraSaysInItsTint) {
+  // 10 units tall in 100 pixels: 10 pixels per unit; a 2x2 unit square.
+  auto& s = Add("test/white", {3.0f, 1.5f}, {1.0f, 0.5f, 0.0f, 1.0f});
+  s.transform().localScale = {2.0f, 2.0f, 1.0f};
+  camera->transform().localPosition = {1.0f, 0.0f, -10.0f};
+  const Image image = Draw();
+  const glm::vec2 centre = camera->WorldToScreen({3.0f, 1.5f, 0.0f}, {kWidth, kHeight});
+  EXPECT_FLOAT_EQ(centre.x, 120.0f);
+  EXPECT_FLOAT_EQ(centre.y, 35.0f);
+  ExpectColorNear(PixelAt(image, centre), {1.0f, 0.5f, 0.0f, 1.0f});
+  ExpectColorNear(PixelAt(image, centre + glm::vec2(8.5f, 8.5f)), {1.0f, 0.5f, 0.0f, 1.0f});  // inside the edge
+  ExpectColorNear(PixelAt(image, centre + glm::vec2(11.5f, 0.0f)), Color::Black());           // just outside
+  ExpectColorNear(PixelAt(image, {5, 90}), Color::Black());
+  EXPECT_EQ(renderer.Stats().drawn, 1);
+}
+
+TEST_F(Sprites, AlphaBlendsWithTheBackground) {
+  camera->backgroundColor = {0.0f, 0.0f, 1.0f, 1.0f};
+  Add("test/white", {0, 0}, {1.0f, 0.0f, 0.0f, 0.5f});
+  const Image image = Draw();
+  ExpectColorNear(PixelAt(image, {100, 50}), {0.5f, 0.0f, 0.5f, 1.0f}, 0.04f);
+}
+
+TEST_F(Sprites, HalfTurnAboutXMirrorsUpsideDownLikeFlipY) {
+  auto& upright = Add("test/redblue", {-3, 0});
+  upright.transform().localScale = {4.0f, 4.0f, 1.0f};
+  auto& turned = Add("test/redblue", {3, 0});
+  turned.transform().localScale = {4.0f, 4.0f, 1.0f};
+  turned.transform().localRotation = glm::angleAxis(glm::radians(180.0f), glm::vec3(1, 0, 0));
+  const Image image = Draw();
+  const glm::vec2 a = camera->WorldToScreen({-3, 0, 0}, {kWidth, kHeight});
+  const glm::vec2 b = camera->WorldToScreen({3, 0, 0}, {kWidth, kHeight});
+  ExpectColorNear(PixelAt(image, a + glm::vec2(0, -10)), {1, 0, 0, 1});  // red on top
+  ExpectColorNear(PixelAt(image, a + glm::vec2(0, 10)), {0, 0, 1, 1});
+  ExpectColorNear(PixelAt(image, b + glm::vec2(0, -10)), {0, 0, 1, 1});  // blue on top
+  ExpectColorNear(PixelAt(image, b + glm::vec2(0, 10)), {1, 0, 0, 1});
+
+  turned.transform().localRotation = glm::quat(1, 0, 0, 0);
+  turned.flipY = true;
+  const Image flipped = Draw();
+  ExpectColorNear(PixelAt(flipped, b + glm::vec2(0, -10)), {0, 0, 1, 1});
+  ExpectColorNear(PixelAt(flipped, b + glm::vec2(0, 10)), {1, 0, 0, 1});
+}
+
+TEST_F(Sprites, QuarterTurnAboutTheViewAxisTurnsThePicture) {
+  auto& s = Add("test/redblue", {0, 0});
+  s.transform().localScale = {4.0f, 4.0f, 1.0f};
+  s.transform().SetLocalAngle(90.0f);  // counter-clockwise: the red top goes left
+  const Image image = Draw();
+  ExpectColorNear(PixelAt(image, {90, 50}), {1, 0, 0, 1});
+  ExpectColorNear(PixelAt(image, {110, 50}), {0, 0, 1, 1});
+}
+
+TEST_F(Sprites, SortsByLayerThenOrderThenCreation) {
+  auto& red = Add("test/white", {0, 0}, {1, 0, 0, 1});
+  auto& green = Add("test/white", {0, 0}, {0, 1, 0, 1});
+  EXPECT_EQ(PixelAt(Draw(), {100, 50}).g, 1.0f);  // same layer and order: later on top
+  red.sortingOrder = 1;
+  ExpectColorNear(PixelAt(Draw(), {100, 50}), {1, 0, 0, 1});
+  green.sortingLayer = 1;
+  ExpectColorNear(PixelAt(Draw(), {100, 50}), {0, 1, 0, 1});
+  green.SetEnabled(false);
+  ExpectColorNear(PixelAt(Draw(), {100, 50}), {1, 0, 0, 1});
+  red.gameObject().SetActive(false);
+  ExpectColorNear(PixelAt(Draw(), {100, 50}), Color::Black());
+}
+
+TEST_F(Sprites, OffscreenSpritesAreCulled) {
+  Add("test/white", {0, 0});
+  Add("test/white", {50, 0});
+  Draw();
+  EXPECT_EQ(renderer.Stats().drawn, 1);
+  EXPECT_EQ(renderer.Stats().culled, 1);
+}
+
+TEST_F(Sprites, RasterisedAtTheDrawnSizeWithinBuckets) {
+  auto& s = Add("test/white", {0, 0});
+  s.transform().localScale = {3.0f, 3.0f, 1.0f};  // 30 pixels tall
+  Draw();
+  EXPECT_EQ(s.rasterPixels, BucketPixels(30.0f));
+  const int first = s.rasterPixels;
+  camera->orthographicSize = 4.5f;  // a little zoom keeps the picture
+  Draw();
+  EXPECT_EQ(s.rasterPixels, first);
+  camera->orthographicSize = 1.0f;  // five times closer: a sharper picture
+  Draw();
+  EXPECT_GE(s.rasterPixels, 150);
+}
+
+TEST(Buckets, StepByAQuarterAndStayBounded) {
+  EXPECT_EQ(BucketPixels(0.0f), 8);
+  EXPECT_EQ(BucketPixels(8.0f), 8);
+  EXPECT_EQ(BucketPixels(9.0f), 10);
+  EXPECT_EQ(BucketPixels(1e9f), 2048);
+  for (float px = 1.0f; px < 2000.0f; px *= 1.07f) {
+    const int b = BucketPixels(px);
+    EXPECT_GE(b, px);
+    EXPECT_LE(b, std::max(8.0f, px * 1.25f + 1.0f));
+  }
+}
+
+struct BadSprite {
+  const char* name;
+  const char* content;  // nullptr: no file at all
+};
+
+class BrokenSprites : public RenderFixture, public ::testing::WithParamInterface<BadSprite> {};
+
+TEST_P(BrokenSprites, DrawThePlaceholderAndLogOnceNamingTheFile) {
+  if (GetParam().content != nullptr) WriteSprite(GetParam().name, GetParam().content);
+  auto& s = engine.CreateObject("bad").AddComponent<SpriteRenderer>(GetParam().name, Color{0, 1, 0, 1});
+  s.transform().localScale = {4.0f, 4.0f, 1.0f};
+  const int warnings = Log::WarningCount();
+  const Image image = Draw();
+  EXPECT_EQ(Log::WarningCount(), warnings + 1);
+  // Magenta and black squares, not the tint.
+  int magenta = 0, black = 0;
+  for (int y = 31; y < 69; ++y) {
+    for (int x = 81; x < 119; ++x) {
+      const uint8_t* p = image.At(x, y);
+      if (p[0] > 200 && p[1] < 40 && p[2] > 200) ++magenta;
+      if (p[0] < 40 && p[1] < 40 && p[2] < 40) ++black;
+    }
+  }
+  EXPECT_GT(magenta, 300);
+  EXPECT_GT(black, 300);
+  // Drawing again, at another size, or after the textures were lost: no new line.
+  s.transform().localScale = {8.0f, 8.0f, 1.0f};
+  Draw();
+  renderer.ResetTextures();
+  Draw();
+  EXPECT_EQ(Log::WarningCount(), warnings + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(MissingOrBroken, BrokenSprites,
+                         ::testing::Values(BadSprite{"test/missing", nullptr},
+                                           BadSprite{"test/garbage", "this is not <svg at all"},
+                                           BadSprite{"test/truncated", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect"},
+                                           BadSprite{"test/nosize", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='4' height='4'/></svg>"}));
+
+TEST(Svg, GameArtRasterisesAtTheAskedSize) {
+  for (const char* name : {"blob/body", "blob/ghost", "skins/Skin0"}) {
+    const auto image = RasterizeSvgFile(std::filesystem::path(ORB_SOURCE_DIR) / "data/sprites" / (std::string(name) + ".svg"), 64, 64);
+    ASSERT_TRUE(image.ok()) << name << ": " << image.error();
+    EXPECT_EQ(image->width, 64);
+    EXPECT_GT(image->CountOpaque(128), 500) << name;
+  }
+  EXPECT_FALSE(RasterizeSvgData("<svg", 16, 16).ok());
+  EXPECT_FALSE(RasterizeSvgData("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1 1'/>", 0, 16).ok());
+}
+
+}  // namespace
+}  // namespace orb

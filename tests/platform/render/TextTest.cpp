@@ -1,0 +1,105 @@
+// Text through Pango: every script of the game's languages renders, the
+// language picks regional glyph forms, and rendered strings are cached.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/render/TextRasterizer.h"
+
+namespace orb {
+namespace {
+
+struct Phrase {
+  const char* language;
+  const char* text;
+};
+
+class TextScripts : public ::testing::TestWithParam<Phrase> {};
+
+TEST_P(TextScripts, RendersVisiblePixelsWithTheRequestedFamily) {
+  TextStyle style;
+  style.pixelSize = 32;
+  style.language = GetParam().language;
+  for (const char* family : {"DejaVu Sans", "Comic Neue", "No Such Family"}) {
+    style.family = family;
+    const Image image = TextRasterizer::Shared().RenderUncached(GetParam().text, style);
+    ASSERT_FALSE(image.Empty()) << family;
+    EXPECT_GT(image.CountOpaque(64), 40) << family << ": " << GetParam().text;
+    EXPECT_GT(image.height, 20);
+    EXPECT_GT(image.baseline, 0);
+    EXPECT_LT(image.baseline, image.height);
+    // Every character found a font (fallback included): no missing-glyph boxes.
+    EXPECT_EQ(TextRasterizer::Shared().MissingGlyphs(GetParam().text, style), 0) << family;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ElevenLanguages, TextScripts,
+                         ::testing::Values(Phrase{"en", "Play"}, Phrase{"zh-cn", "开始游戏"},
+                                           Phrase{"ja", "プレイ開始"}, Phrase{"ko", "플레이"},
+                                           Phrase{"ru", "Играть"}, Phrase{"es", "Jugar ñ"},
+                                           Phrase{"pt", "Jogar ção"}, Phrase{"fr", "Jouer àé"},
+                                           Phrase{"de", "Spielen äöüß"}, Phrase{"tr", "Oyna ğışİ"},
+                                           Phrase{"it", "Gioca è"}));
+
+TEST(Text, JapaneseAndChineseLanguagesChooseTheirOwnGlyphForms) {
+  // 直 is drawn differently in Japanese and Simplified Chinese typography.
+  TextStyle style;
+  style.pixelSize = 48;
+  style.language = "ja";
+  const Image ja = TextRasterizer::Shared().RenderUncached("直", style);
+  style.language = "zh-cn";
+  const Image zh = TextRasterizer::Shared().RenderUncached("直", style);
+  ASSERT_GT(ja.CountOpaque(64), 50);
+  ASSERT_GT(zh.CountOpaque(64), 50);
+  EXPECT_NE(ja.pixels, zh.pixels);
+}
+
+TEST(Text, CacheReturnsTheSamePictureAndKeepsItsBound) {
+  TextRasterizer raster(3);
+  TextStyle style;
+  const auto first = raster.Render("one", style);
+  EXPECT_EQ(raster.Render("one", style), first);
+  EXPECT_EQ(raster.CacheHits(), 1u);
+  style.color = {1, 0, 0, 1};
+  EXPECT_NE(raster.Render("one", style), first);  // colour is part of the key
+  raster.Render("two", style);
+  raster.Render("three", style);
+  EXPECT_EQ(raster.CachedCount(), 3u);
+  style.color = Color::White();
+  EXPECT_NE(raster.Render("one", style), first);  // the oldest entry was dropped
+}
+
+TEST(Text, MissingGlyphsAreCounted) {
+  // A supplementary private-use code point no installed font draws.
+  EXPECT_GT(TextRasterizer::Shared().MissingGlyphs("\xf4\x8f\xbf\xbd", TextStyle{}), 0);
+}
+
+TEST(Text, EmptyAndInvalidUtf8AreHandled) {
+  TextStyle style;
+  EXPECT_TRUE(TextRasterizer::Shared().RenderUncached("", style).Empty());
+  const std::string broken = std::string("ok") + static_cast<char>(0xC3) + static_cast<char>(0x28) + "\xff";
+  const Image image = TextRasterizer::Shared().RenderUncached(broken, style);
+  EXPECT_GT(image.CountOpaque(64), 0);
+}
+
+TEST(Text, ColourIsDrawnInTheRequestedColour) {
+  TextStyle style;
+  style.pixelSize = 40;
+  style.color = {1.0f, 0.0f, 0.0f, 1.0f};
+  const Image image = TextRasterizer::Shared().RenderUncached("H", style);
+  int red = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.At(x, y);
+      if (p[3] == 255) {
+        EXPECT_EQ(p[0], 255);
+        EXPECT_EQ(p[1], 0);
+        ++red;
+      }
+    }
+  }
+  EXPECT_GT(red, 20);
+}
+
+}  // namespace
+}  // namespace orb
