@@ -379,9 +379,11 @@ std::vector<int16_t> RenderMusic() {
   synth::RenderNotes(mix, band.openHat, parts.openHat, 9000, Edge::Wrap);
   synth::RenderNotes(mix, band.crash, parts.crash, 10000, Edge::Wrap);
 
-  // Leave headroom for the effects on top; the limiter only rounds off peaks.
-  synth::NormalizePeak(mix, 0.95f);
-  synth::SoftLimit(mix, 0.45f, 0.62f);
+  // The mixer adds effects on top and clips hard at full scale, so the music
+  // peaks near 0.55, leaving room for the loudest effect; the limiter rounds
+  // off the drum peaks instead of turning everything down.
+  synth::NormalizePeak(mix, 0.85f);
+  synth::SoftLimit(mix, 0.4f, 0.56f);
   return synth::ToPcm16(mix);
 }
 

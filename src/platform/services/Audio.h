@@ -48,7 +48,9 @@ class Audio {
   // Name of the loop that is playing (also while muted); empty when none.
   static const std::string& LoopName();
 
-  // Volumes in [0, 1], default 1. Setting one stores it and applies it at once.
+  // Volumes in [0, 1], default 1, read from the settings store (attach the
+  // store with Prefs::Use before Init so the stored levels apply from the
+  // start). Setting one stores it and applies it at once.
   static float MusicVolume();
   static void SetMusicVolume(float volume);
   static float EffectsVolume();
