@@ -1,0 +1,134 @@
+#pragma once
+// The match manager: one per game scene, reached through GameManager::instance.
+// It owns the arena settings (scene data), the list of all players (the user
+// at index 0), the game mode and state. It creates every player once, starts
+// matches, hands the user's death to the results, and ends the user's life
+// when the application was away for too long.
+//
+// Sections: enumerations · fields · engine moments · match · combat ·
+// modes and AI identity · profile · leader and closing.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/core/Object.h"
+#include "platform/core/Singleton.h"
+#include "platform/physics/Physics.h"
+
+namespace orb {
+
+class Camera;
+class FollowCamera;
+class PlayerController;
+
+class GameManager : public Component, public SingleInstance<GameManager> {
+ public:
+  // ---------------------------------------------------------------- enumerations
+  // The names are what the menu shows.
+  enum class GameMode : int32_t { 自由 = 0, 团队 = 1, 标记 = 2, Last = 3 };
+  enum class GameState : int32_t { Menu = 0, Game = 1 };
+
+  // Builds one player object under parent and returns its controller.
+  using PlayerTemplate = std::function<PlayerController&(GameObject& parent)>;
+
+  // ---------------------------------------------------------------- fields
+  float lastPauseTime = 0.0f;
+  int32_t lastPlayerMass = 0;
+  int32_t lastPlayerTotalKill = 0;
+  int32_t lastPlayerBombCount = 0;
+  int32_t lastPlayerMaxScore = 0;
+  std::string encryptedPrefsPassword;
+  std::string encryptedPrefsSalt;
+  std::string ffaModeLeaderboardIDiOS;
+  std::string teamModeLeaderboardIDiOS;
+  std::string ffaModeLeaderboardIDAndroid;
+  std::string teamModeLeaderboardIDAndroid;
+  std::string oneSignalAppID;
+  GameObject* playersParent = nullptr;
+  int32_t joinSameServerCount = 0;
+  int32_t joinSameServerMaxCount = 0;
+  LayerMask playerLayerMask = 0;
+  LayerMask megaFoodLayerMask = 0;
+  LayerMask ghostBonusLayerMask = 0;
+  FollowCamera* camera = nullptr;
+  Camera* mainCamera = nullptr;
+  GameMode lastGameMode = GameMode::Last;
+  GameMode currentGameMode = GameMode::自由;
+  GameState currentGameState = GameState::Menu;
+  int32_t playerCount = 0;
+  std::vector<Color> inGameObjectColors;
+  Color teamModeRedColor;
+  Color teamModeBlueColor;
+  Color tagModeRedColor;
+  Color tagModeBlueColor;
+  Color tagModeGreenColor;
+  Color tagModePurpleColor;
+  std::array<int32_t, 2> areaRangeX{0, 0};
+  std::array<int32_t, 2> areaRangeY{0, 0};
+  PlayerTemplate playerPrefab;
+  PlayerController* playerInGame = nullptr;
+  std::vector<PlayerController*> playerList;
+  bool internetConnection = false;
+  bool isClosingArena = false;
+  std::string androidURL;
+  std::string appleID;
+  std::string androidJointSoftURL;
+  std::string appleJointSoftUrl;
+  std::string facebookUrl;
+  std::string twitterUrl;
+  std::string instagramUrl;
+  std::string youtubeURL;
+  std::string googlePlayStoreUrl;
+  std::string AppStoreUrl;
+  int32_t tagModeColorCount = 0;
+  GameObject* bombsParent = nullptr;
+  float eatingTolerance = 0.0f;
+
+  // ---------------------------------------------------------------- engine moments
+  void Awake() override;   // screen stays awake; 60 frames per second
+  void Start() override;   // coin transfer, first-run defaults, players, menu, driver
+  void Update() override;  // developer key J
+  void OnApplicationFocus(bool hasFocus) override;
+
+  // ---------------------------------------------------------------- match
+  void StartGame();
+  void EndGame(int32_t lastScore, int32_t totalKills, float timeAlive, int32_t lastMass, int32_t bombCount);
+  void RestartGame();
+  Routine RestartingGame();
+  void ConnectionLost();
+  void CheckInternetConnectionInGame() {}
+  void FailedConnectionEndGame() {}
+
+  // ---------------------------------------------------------------- combat
+  // Resolves one touching pair of foes; player1 has the higher index.
+  void CollisionBetweenPlayers(PlayerController& player1, PlayerController& player2);
+
+  // ---------------------------------------------------------------- modes and AI identity
+  void ChangeGameMode();
+  void ChangeAiNickname(PlayerController& aiPlayer);
+  void SetRandomAiInfo(PlayerController& aiPlayer, int32_t maxValue);
+  int32_t GetFirstPlayerScore();
+
+  // ---------------------------------------------------------------- profile
+  // First-run defaults of the profile.
+  void SetDefaultPrefs();
+
+  // ---------------------------------------------------------------- leader and closing
+  void CheckFirstPlayer() {}
+  void CloseArena() {}
+  void ClosingArena() {}
+
+ private:
+  void TransferCoins();
+  void Initialize();
+  void SpawnPlayer();
+  Routine DeadCameraAnimation(int32_t lastScore, int32_t totalKills, float timeAlive, int32_t lastMass);
+  void ApplyUsedSkinAndFont();
+
+  std::vector<PlayerController*> sortScratch_;
+};
+
+}  // namespace orb

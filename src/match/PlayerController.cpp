@@ -1,0 +1,563 @@
+#include "match/PlayerController.h"
+
+#include <algorithm>
+#include <glm/gtc/quaternion.hpp>
+
+#include "ai/AiController.h"
+#include "arena/FarmManager.h"
+#include "hud/InGameUIManager.h"
+#include "match/Bomb.h"
+#include "match/GameManager.h"
+#include "menu/MenuUIManager.h"
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
+#include "platform/core/Random.h"
+#include "platform/core/Stats.h"
+#include "platform/render/Animator.h"
+#include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/render/TrailRenderer.h"
+#include "platform/store/ColorPrefs.h"
+#include "platform/store/SettingsStore.h"
+
+// Sections: life · per-frame update · mass rules · eating and combat · death ·
+// abilities.
+
+namespace orb {
+namespace {
+
+constexpr float kSpawnEdge = 4.0f;
+constexpr float kSpawnClearRadius = 40.0f;
+// The search has no natural end when the arena is crowded; after this many
+// draws the last spot is taken.
+constexpr int kMaxSpawnDraws = 2000;
+constexpr float kUserShieldTime = 1.5f;
+constexpr float kAiShieldTime = 0.2f;
+constexpr float kBlinkStep = 0.12f;
+constexpr float kAiRebirthDelay = 8.0f;
+constexpr float kUserRotationSpeed = 8.0f;
+
+glm::vec2 MoveTowards(glm::vec2 from, glm::vec2 to, float maxStep) {
+  const glm::vec2 gap = to - from;
+  const float length = glm::length(gap);
+  if (length <= maxStep || length == 0.0f) return to;
+  return from + gap / length * maxStep;
+}
+
+float MoveTowards(float from, float to, float maxStep) {
+  if (std::abs(to - from) <= maxStep) return to;
+  return from + (to > from ? maxStep : -maxStep);
+}
+
+// "skins/Skin3" -> "Skin3": a picture's own name.
+std::string PictureName(const std::string& sprite) {
+  const size_t slash = sprite.find_last_of('/');
+  return slash == std::string::npos ? sprite : sprite.substr(slash + 1);
+}
+
+const glm::quat kIdentity(1.0f, 0.0f, 0.0f, 0.0f);
+const glm::quat kHalfTurnX = glm::angleAxis(glm::radians(180.0f), glm::vec3(1.0f, 0.0f, 0.0f));
+
+}  // namespace
+
+// ---------------------------------------------------------------- life
+
+void PlayerController::PlaceAtSpawnPoint() {
+  const GameManager& gm = *GameManager::instance;
+  const int32_t e = static_cast<int32_t>(kSpawnEdge);
+  glm::vec2 spot(0.0f);
+  int draws = 0;
+  while (true) {
+    const int32_t x = Random::Range(gm.areaRangeX[0] + e, gm.areaRangeX[1] - e);
+    const int32_t y = Random::Range(gm.areaRangeY[0] + e, gm.areaRangeY[1] - e);
+    spot = glm::vec2(static_cast<float>(x), static_cast<float>(y));
+    if (Physics2D::OverlapCircleAll(spot, kSpawnClearRadius, gm.playerLayerMask, spawnHits_) == 0) break;
+    if (++draws >= kMaxSpawnDraws) {
+      Log::Warn("spawn: no free spot for '{}' after {} draws; the arena is too crowded", name, draws);
+      break;
+    }
+  }
+  const glm::vec3 p(spot, transform().localPosition.z);
+  if (rb && rb->IsSimulated()) {
+    rb->MovePosition(spot);
+    rb->SetVelocity(glm::vec2(0.0f));
+  }
+  transform().SetPosition(p);
+  transform().hasPreviousStepPosition = false;
+}
+
+void PlayerController::Initialize() {
+  GameManager& gm = *GameManager::instance;
+  PlaceAtSpawnPoint();
+
+  newRotation = characterTransform->transform.localRotation;
+  characterTransform->transform.localScale = glm::vec3(defaultPlayerSize, 1.0f);
+
+  isHaveShield = true;
+  isFirst = false;
+  isCanThrowBomb = true;
+  isCanBoost = true;
+  bombCount = 2;
+  isDeath = false;
+  isGhostEndAnim = false;
+  inPortal = false;
+  isSlowMove = false;
+  totalKill = 0;
+  currentMass = minMass;
+  timeAlive = absorbTimer = boostTimer = bombTimer = 0.0f;
+  startEyeYPosition = 2.6f;
+  startThornYPosition = 4.2f;
+  startTeethsTransformYPosition = 0.0f;
+  if (eyeRenderer) eyeRenderer->color.a = 1.0f;
+  newMouthScale = glm::vec2(1.0f, 1.0f);
+  if (thisTrailRenderer) thisTrailRenderer->SetEnabled(false);
+
+  CheckInfo();
+  ChangeCharacterType(CharacterType::Circle);
+  CheckSkill();
+
+  teethRenderers.clear();
+  if (teethAnimTransform) {
+    for (GameObject* tooth : teethAnimTransform->Children()) {
+      teethRenderers.push_back(tooth->GetComponent<SpriteRenderer>());
+    }
+  }
+
+  bool colored = true;
+  Color body = currentColor;
+  switch (gm.currentGameMode) {
+    case GameManager::GameMode::自由:
+      if (playerType == PlayerType::Player) {
+        body = ColorPrefs::GetColor(PictureName(eyeRenderer ? eyeRenderer->sprite : std::string{}) + "Color");
+      } else {
+        const int32_t i = Random::Range(0, static_cast<int32_t>(gm.inGameObjectColors.size()));
+        body = gm.inGameObjectColors[static_cast<size_t>(i)];
+        gm.SetRandomAiInfo(*this, gm.GetFirstPlayerScore());
+      }
+      break;
+    case GameManager::GameMode::团队:
+      body = currentTeamModeColor == TeamModeColor::Red ? gm.teamModeRedColor : gm.teamModeBlueColor;
+      if (playerType == PlayerType::AI) gm.SetRandomAiInfo(*this, gm.GetFirstPlayerScore());
+      break;
+    case GameManager::GameMode::标记:
+      currentTagModeColor = temporaryTagModeColor;
+      switch (currentTagModeColor) {
+        case TagModeColor::Blue: body = gm.tagModeBlueColor; break;
+        case TagModeColor::Red: body = gm.tagModeRedColor; break;
+        case TagModeColor::Green: body = gm.tagModeGreenColor; break;
+        case TagModeColor::Purple: body = gm.tagModePurpleColor; break;
+      }
+      if (playerType == PlayerType::AI) gm.SetRandomAiInfo(*this, 1500);
+      break;
+    case GameManager::GameMode::Last:
+      colored = false;
+      break;
+  }
+  if (colored) {
+    currentColor = body;
+    SetBodyColor(currentColor);
+    if (thornRenderer) thornRenderer->color = currentColor;
+    for (SpriteRenderer* tooth : teethRenderers) {
+      if (tooth) tooth->color = currentColor;
+    }
+  }
+
+  float shieldTime = kUserShieldTime;
+  if (playerType == PlayerType::AI) {
+    if (nickNameTextMesh) {
+      nickNameTextMesh->text = name;
+      nickNameTextMesh->SetEnabled(true);
+    }
+    if (aiController) aiController->Initialize();
+    CancelInvoke("AiSpawnAgain");
+    shieldTime = kAiShieldTime;
+  } else {
+    name = MenuUIManager::instance ? MenuUIManager::instance->nameInputText : std::string{};
+    if (nickNameTextMesh) {
+      nickNameTextMesh->text = name;
+      nickNameTextMesh->SetEnabled(true);
+    }
+    rotationSpeed = kUserRotationSpeed;
+  }
+
+  StartRoutine(ShieldAnimation());
+  Invoke("ShieldOff", shieldTime, [this] { ShieldOff(); });
+
+  if (nickNameTextMesh) nickNameTextMesh->color = currentColor;
+  if (thisTrailRenderer) {
+    thisTrailRenderer->startColor = currentColor;
+    thisTrailRenderer->endColor = currentColor;
+  }
+}
+
+void PlayerController::SetBodyColor(const Color& color) {
+  if (playerBodyRenderer) playerBodyRenderer->color = color;
+}
+
+// ---------------------------------------------------------------- per-frame update
+
+void PlayerController::UpdateMe() {
+  Transform& body = characterTransform->transform;
+  body.localRotation = glm::slerp(body.localRotation, newRotation, Time::deltaTime() * rotationSpeed);
+  CheckCharacterType();
+  CheckPlayerType();
+  CheckPlayerSize();
+  CheckCrown();
+}
+
+void PlayerController::CheckCharacterType() {
+  if (currentCharacterType == CharacterType::Circle) {
+    CheckEyePosition();
+    const float dt = Time::deltaTime();
+    if (!isCanBoost) {
+      if (boostTimer > 0.0f) boostTimer -= dt;
+      if (boostTimer <= 0.0f) {
+        boostTimer = 0.0f;
+        isCanBoost = true;
+      }
+    }
+    if (!isCanThrowBomb) {
+      if (bombTimer > 0.0f) bombTimer -= dt;
+      if (bombTimer <= 0.0f) {
+        bombTimer = 0.0f;
+        isCanThrowBomb = true;
+      }
+    }
+  } else {
+    CheckGhostTimer();
+  }
+}
+
+void PlayerController::CheckPlayerType() {
+  if (playerType == PlayerType::AI) {
+    if (aiController) {
+      if (aiController->currentState) aiController->currentState->UpdateState();
+      aiController->CheckTimer();
+    }
+  } else {
+    timeAlive += Time::deltaTime();
+    CheckCameraSize();
+  }
+}
+
+void PlayerController::CheckEyePosition() {
+  float z = characterTransform->transform.LocalAngle();
+  if (z < 0.0f) z += 360.0f;
+  const bool facingRight = (z >= -1.0f && z <= 91.0f) || (z >= 269.0f && z <= 361.0f);
+  const float step = 50.0f * Time::deltaTime();
+  const float eyeY = facingRight ? startEyeYPosition : -startEyeYPosition;
+  const float thornY = facingRight ? startThornYPosition : -startThornYPosition;
+  const glm::quat turn = facingRight ? kIdentity : kHalfTurnX;
+  if (eyeRenderer) {
+    Transform& eye = eyeRenderer->transform();
+    const glm::vec2 at = MoveTowards(glm::vec2(eye.localPosition), glm::vec2(eye.localPosition.x, eyeY), step);
+    eye.localPosition.x = at.x;
+    eye.localPosition.y = at.y;
+    eye.localRotation = turn;
+  }
+  if (thornRenderer) {
+    Transform& thorn = thornRenderer->transform();
+    thorn.localPosition.y = thornY;
+    thorn.localRotation = turn;
+  }
+  if (teethsTransform) teethsTransform->transform.localRotation = turn;
+}
+
+void PlayerController::CheckPlayerSize() {
+  const float g = GetCellSize();
+  Transform& body = characterTransform->transform;
+  cellSizeLerpSpeed = std::abs(g - body.localScale.x) * 20.0f;
+  const glm::vec2 scale =
+      MoveTowards(glm::vec2(body.localScale.x, body.localScale.y), glm::vec2(g, g), Time::deltaTime() * cellSizeLerpSpeed);
+  body.localScale.x = scale.x;
+  body.localScale.y = scale.y;
+}
+
+void PlayerController::CheckCameraSize() {
+  const GameManager* gm = GameManager::instance;
+  if (!gm || !gm->mainCamera) return;
+  const float capped = static_cast<float>(std::min(currentMass, maxMass));
+  const float target = capped / 50.0f + 37.0f + capped * (-0.006f);
+  const float lag = std::abs(static_cast<float>(currentMass) - characterTransform->transform.localScale.x * sizeMultiplier);
+  const float step = lag / static_cast<float>(minMass) * 0.15f * Time::deltaTime();
+  gm->mainCamera->orthographicSize = MoveTowards(gm->mainCamera->orthographicSize, target, step);
+}
+
+void PlayerController::CheckSkill() { currentSkill = static_cast<SkillType>(Prefs::GetInt("Skill")); }
+
+void PlayerController::CheckCrown() {
+  const bool circle = currentCharacterType == CharacterType::Circle;
+  if (isFirst && circle) {
+    if (crownRenderer) crownRenderer->SetEnabled(true);
+    if (thornRenderer) thornRenderer->SetEnabled(false);
+  } else {
+    if (crownRenderer) crownRenderer->SetEnabled(false);
+    if (thornRenderer) thornRenderer->SetEnabled(circle);
+  }
+}
+
+// ---------------------------------------------------------------- mass rules
+
+float PlayerController::GetCellSize() const {
+  const float k = sizeMultiplier;
+  float g = (0.5f * k + static_cast<float>(currentMass)) / k;
+  if (g < 0.5f) g = 0.5f;
+  if (g > GetMaxCellSize()) g = GetMaxCellSize();
+  return g;
+}
+
+float PlayerController::GetMaxCellSize() const { return static_cast<float>(maxMass) / sizeMultiplier; }
+
+void PlayerController::CheckInfo() {
+  if (!isDeath) {
+    currentMovementSpeed = startMovementSpeed + static_cast<float>(currentMass) * (-0.021f);
+    if (currentMovementSpeed < minMovementSpeed) currentMovementSpeed = minMovementSpeed;
+  }
+  CheckInfoCanvas();
+  if (playerType == PlayerType::Player) {
+    currentMovementSpeed *= currentSkill == SkillType::Beginner ? 1.16f : 1.06f;
+    if (InGameUIManager::instance) InGameUIManager::instance->CheckScoreText();
+  }
+}
+
+void PlayerController::CheckInfoCanvas() {
+  if (!nickNameTextMesh) return;
+  const float capped = static_cast<float>(std::min(currentMass, maxMass));
+  const float perMass = currentCharacterType == CharacterType::Circle ? 0.011f : 0.012f;
+  Transform& label = nickNameTextMesh->transform();
+  label.localPosition.y = static_cast<float>(TruncToInt(4.5f + capped * perMass));
+  nickNameTextMesh->fontSize = static_cast<float>(TruncToInt(15.0f + capped * 0.03f));
+}
+
+void PlayerController::CheckBoostSpeed() {
+  const float capped = static_cast<float>(std::min(currentMass, maxMass));
+  boostSpeed = TruncToInt((capped * 0.06f + 100.0f) + capped * (-0.04f));
+}
+
+// ---------------------------------------------------------------- eating and combat
+
+void PlayerController::EatFood(int32_t xp) {
+  currentMass = std::max(SaturatingAdd(currentMass, xp), 0);
+  if (currentMass > maxScore) maxScore = currentMass;
+  CheckInfo();
+  CheckBoostSpeed();
+}
+
+void PlayerController::OnTriggerEnter(Collider& other) {
+  GameObject& item = other.gameObject();
+  const bool circle = currentCharacterType == CharacterType::Circle;
+  if (item.tag == "Food" && circle) {
+    item.SetActive(false);
+    if (FarmManager::instance) FarmManager::instance->inActiveFoods.push_back(&item);
+    EatFood(currentMass <= 499 ? 2 : 1);
+    if (playerType == PlayerType::Player) RunStats::Add("userFoodEaten");
+  }
+  if (item.tag == "MegaFood" && circle) {
+    item.SetActive(false);
+    EatFood(300);
+    if (playerType == PlayerType::Player) RunStats::Add("userMegaFoodEaten");
+  }
+  if (item.tag == "GhostBonus" && !isHaveShield) {
+    item.SetActive(false);
+    if (currentCharacterType == CharacterType::Circle) ChangeCharacterType(CharacterType::Ghost);
+  }
+  if (item.tag == "Bomb" && currentCharacterType == CharacterType::Ghost && &other != bombCollider) {
+    const Bomb* bomb = item.GetComponent<Bomb>();
+    const PlayerController* owner = bomb ? bomb->player : nullptr;
+    if (!owner) return;
+    bool slowed = false;
+    switch (GameManager::instance->currentGameMode) {
+      case GameManager::GameMode::自由: slowed = true; break;
+      case GameManager::GameMode::团队: slowed = owner->currentTeamModeColor != currentTeamModeColor; break;
+      case GameManager::GameMode::标记: slowed = owner->currentTagModeColor != currentTagModeColor; break;
+      case GameManager::GameMode::Last: slowed = false; break;
+    }
+    if (slowed) {
+      isSlowMove = true;
+      slowMoveTimer = 3.5f;
+    }
+  }
+}
+
+void PlayerController::OnCollisionEnter(const Collision& collision) {
+  if (!collision.gameObject || collision.gameObject->tag != "Block") return;
+  if (playerType != PlayerType::AI || !aiController) return;
+  if (aiController->isChangePositionAI) return;
+  if (aiController->patrolState && aiController->currentState == aiController->patrolState) {
+    aiController->patrolState->randomMovementVector *= -1.0f;
+  }
+}
+
+void PlayerController::OnCollisionStay(const Collision& collision) {
+  if (!collision.gameObject || collision.gameObject->tag != "Player" || !collision.rigidbody) return;
+  PlayerController* o = collision.rigidbody->gameObject().GetComponent<PlayerController>();
+  if (!o || o == this) return;
+  if (currentCharacterType == CharacterType::Ghost && o->currentCharacterType == CharacterType::Ghost) return;
+  GameManager& gm = *GameManager::instance;
+  bool foes = false;
+  switch (gm.currentGameMode) {
+    case GameManager::GameMode::自由: foes = true; break;
+    case GameManager::GameMode::团队: foes = o->currentTeamModeColor != currentTeamModeColor; break;
+    case GameManager::GameMode::标记: foes = o->currentTagModeColor != currentTagModeColor; break;
+    case GameManager::GameMode::Last: return;
+  }
+  if (foes) {
+    if (o->playerIndex < playerIndex) gm.CollisionBetweenPlayers(*this, *o);
+  } else if (o->currentMass > currentMass && playerType == PlayerType::AI && aiController) {
+    aiController->ChangePositionPatrol();
+  }
+}
+
+void PlayerController::TakingDamage(PlayerController* otherPlayer) {
+  if (!otherPlayer) {
+    const int32_t lastScore = maxScore;
+    const int32_t lastMass = currentMass;
+    currentMass = 0;
+    maxScore = 0;
+    OnDeath(lastScore, lastMass);
+    return;
+  }
+  PlayerController& k = *otherPlayer;
+  if (isHaveShield) return;
+  k.bombCount = SaturatingAdd(k.bombCount, 1);
+  if (k.playerType == PlayerType::Player) {
+    if (InGameUIManager::instance) {
+      InGameUIManager::instance->ShowCustomNotification(InGameUIManager::NotificationType::KillNotification, name);
+    }
+    k.totalKill = SaturatingAdd(k.totalKill, 1);
+    RunStats::Add("userKills");
+  }
+  const int32_t lastScore = maxScore;
+  const int32_t lastMass = currentMass;
+  maxScore = 0;
+  currentMass = 0;
+  if (k.currentCharacterType != CharacterType::Ghost) {
+    const float share = k.playerType == PlayerType::Player ? 0.55f : 0.65f;
+    k.EatFood(RoundToInt(static_cast<float>(lastMass) * share));
+  }
+  if (GameManager::instance->currentGameMode == GameManager::GameMode::标记) {
+    temporaryTagModeColor = k.currentTagModeColor;
+  }
+  OnDeath(lastScore, lastMass);
+}
+
+// ---------------------------------------------------------------- death
+
+void PlayerController::OnDeath(int32_t lastScore, int32_t lastMass) {
+  isDeath = true;
+  isCanThrowBomb = false;
+  isCanBoost = false;
+  if (thisCollider) thisCollider->SetEnabled(false);
+  currentMovementSpeed = 0.0f;
+  Death(lastScore, lastMass);
+}
+
+void PlayerController::Death(int32_t lastScore, int32_t lastMass) {
+  gameObject().SetActive(false);
+  GameManager& gm = *GameManager::instance;
+  if (playerType == PlayerType::Player) {
+    RunStats::Add("userDeaths");
+    if (InGameUIManager::instance) InGameUIManager::instance->isPauseButtonInteractable = true;
+    gm.EndGame(lastScore, totalKill, timeAlive, lastMass, bombCount);
+  } else {
+    RunStats::Add("aiDeaths");
+    if (aiController) aiController->OnDeath();
+    if (!gm.isClosingArena) Invoke("AiSpawnAgain", kAiRebirthDelay, [this] { AiSpawnAgain(); });
+  }
+}
+
+void PlayerController::AiSpawnAgain() {
+  if (GameManager::instance->isClosingArena) return;
+  gameObject().SetActive(true);
+  Initialize();
+  RunStats::Add("aiRebirths");
+}
+
+// ---------------------------------------------------------------- abilities
+
+void PlayerController::ChangeCharacterType(CharacterType characterType) {
+  if (characterType == CharacterType::Ghost) {
+    if (playerBodyAnimator) playerBodyAnimator->SetEnabled(false);
+    currentCharacterType = CharacterType::Ghost;
+    if (playerBodyRenderer) playerBodyRenderer->sprite = ghostPlayerSprite;
+    if (eyeRenderer) {
+      eyeRenderer->transform().localPosition.x = 0.0f;
+      eyeRenderer->transform().localPosition.y = startEyeYPosition;
+      eyeRenderer->transform().localRotation = kIdentity;
+    }
+    Move(glm::vec3(1.0f, 1.0f, 1.0f));
+    if (circleCollider) circleCollider->SetEnabled(false);
+    if (ghostCollider) ghostCollider->SetEnabled(true);
+    thisCollider = ghostCollider;
+    isGhostEndAnim = false;
+    ghostTimer = ghostTime;
+    if (thornRenderer) thornRenderer->SetEnabled(false);
+    if (teethsTransform) teethsTransform->SetActive(false);
+    CheckInfoCanvas();
+  } else if (characterType == CharacterType::Circle) {
+    currentCharacterType = CharacterType::Circle;
+    if (playerBodyRenderer) playerBodyRenderer->sprite = circlePlayerSprite;
+    if (eyeRenderer) eyeRenderer->transform().localPosition.x = -0.25f;
+    if (circleCollider) circleCollider->SetEnabled(true);
+    if (ghostCollider) ghostCollider->SetEnabled(false);
+    thisCollider = circleCollider;
+    isGhostEndAnim = false;
+    isSlowMove = false;
+    slowMoveTimer = 0.0f;
+    if (playerBodyAnimator) playerBodyAnimator->SetEnabled(true);
+    if (thornRenderer) thornRenderer->SetEnabled(true);
+    if (teethsTransform) teethsTransform->SetActive(true);
+    CheckInfo();
+  }
+}
+
+void PlayerController::CheckGhostTimer() {
+  const float dt = Time::deltaTime();
+  if (ghostTimer > 0.0f) {
+    ghostTimer -= dt;
+    if (ghostTimer < minGhostTime && !isGhostEndAnim) {
+      isGhostEndAnim = true;
+      StartRoutine(GhostEndAnimation());
+    }
+  } else {
+    ghostTimer = 0.0f;
+    ChangeCharacterType(CharacterType::Circle);
+  }
+  if (absorbTimer > 0.0f) {
+    absorbTimer -= dt;
+  } else {
+    absorbTimer = 0.0f;
+  }
+  if (slowMoveTimer > 0.0f) {
+    slowMoveTimer -= dt;
+  } else {
+    slowMoveTimer = 0.0f;
+    isSlowMove = false;
+  }
+}
+
+Routine PlayerController::GhostEndAnimation() {
+  co_await WaitSeconds{kBlinkStep};
+  SetBodyColor(shieldColor);
+  co_await WaitSeconds{kBlinkStep};
+  SetBodyColor(currentColor);
+  if (isGhostEndAnim) StartRoutine(GhostEndAnimation());
+}
+
+Routine PlayerController::ShieldAnimation() {
+  if (playerType == PlayerType::AI) co_return;
+  co_await WaitSeconds{kBlinkStep};
+  SetBodyColor(shieldColor);
+  co_await WaitSeconds{kBlinkStep};
+  SetBodyColor(currentColor);
+  if (isHaveShield) StartRoutine(ShieldAnimation());
+}
+
+void PlayerController::ShieldOff() { isHaveShield = false; }
+
+// Boost and bombs come with the abilities; until then the buttons do nothing.
+void PlayerController::Boost() {}
+void PlayerController::ThrowBomb() {}
+
+}  // namespace orb

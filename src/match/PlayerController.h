@@ -1,0 +1,206 @@
+#pragma once
+// One blob in the arena, the user's or an AI's. Created once by GameManager
+// and reused life after life: Initialize begins a life, TakingDamage ends it.
+//
+// Sections: enumerations · fields (declaration order of the game's data) ·
+// life · steering · per-frame update · mass rules · eating and combat ·
+// abilities.
+//
+// Mass decides everything visible: drawn size, speed, boost strength, label
+// size and, for the user, the camera zoom. All game arithmetic is single
+// precision; mass sums saturate at the 32-bit limits.
+#include <cmath>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/core/Color.h"
+#include "platform/core/Object.h"
+#include "platform/core/Time.h"
+#include "platform/physics/Physics.h"
+
+namespace orb {
+
+class AiController;
+class Animator;
+class Bomb;
+class SpriteRenderer;
+class TextRenderer;
+class TrailRenderer;
+class XpFood;
+
+class PlayerController : public Component {
+ public:
+  // ---------------------------------------------------------------- enumerations
+  enum class PlayerType : int32_t { Player = 0, AI = 1 };
+  enum class CharacterType : int32_t { Circle = 0, Ghost = 1 };
+  enum class TeamModeColor : int32_t { Blue = 0, Red = 1 };
+  enum class TagModeColor : int32_t { Blue = 0, Red = 1, Green = 2, Purple = 3 };
+  enum class SkillType : int32_t { Beginner = 0, Normal = 1 };
+
+  // ---------------------------------------------------------------- fields
+  float currentMovementSpeed = 0.0f;
+  float cellSizeLerpSpeed = 0.0f;
+  Color currentColor;
+  glm::quat newRotation{1.0f, 0.0f, 0.0f, 0.0f};
+  bool isMove = false;
+  bool isDeath = false;
+  float startEyeYPosition = 0.0f;
+  float startThornYPosition = 0.0f;
+  float startTeethsTransformYPosition = 0.0f;
+  glm::vec2 newMouthScale{0.0f};
+  Collider* thisCollider = nullptr;
+  bool isGhostEndAnim = false;
+  bool inPortal = false;
+  SkillType currentSkill = SkillType::Beginner;
+  bool isSlowMove = false;
+  std::vector<SpriteRenderer*> teethRenderers;
+  LayerMask foodLayerMask = 0;
+  Rigidbody2D* rb = nullptr;
+  CircleCollider2D* circleCollider = nullptr;
+  PolygonCollider2D* ghostCollider = nullptr;
+  Collider* bombCollider = nullptr;
+  Color shieldColor;
+  float sizeMultiplier = 1.0f;
+  std::string circlePlayerSprite;
+  std::string ghostPlayerSprite;
+  float ghostTime = 0.0f;
+  float ghostMovementSpeedMultiplier = 1.0f;
+  float ghostSlowMovementSpeedMultiplier = 1.0f;
+  int32_t boostSpeed = 0;
+  TrailRenderer* thisTrailRenderer = nullptr;
+  Bomb* myBomb = nullptr;
+  AiController* aiController = nullptr;
+  std::vector<XpFood*> myXpFoods;
+  CharacterType currentCharacterType = CharacterType::Circle;
+  PlayerType playerType = PlayerType::Player;
+  TeamModeColor currentTeamModeColor = TeamModeColor::Blue;
+  TagModeColor temporaryTagModeColor = TagModeColor::Blue;
+  TagModeColor currentTagModeColor = TagModeColor::Blue;
+  int32_t playerIndex = 0;
+  bool isCanThrowBomb = false;
+  bool isCanBoost = false;
+  float ghostTimer = 0.0f;
+  int32_t minMass = 1;
+  bool isHaveShield = true;
+  bool isFirst = false;
+  float timeAlive = 0.0f;
+  float absorbTimer = 0.0f;
+  float boostTimer = 0.0f;
+  float bombTimer = 0.0f;
+  float slowMoveTimer = 0.0f;
+  int32_t totalKill = 0;
+  float rotationSpeed = 0.0f;
+  float startMovementSpeed = 0.0f;
+  float minMovementSpeed = 0.0f;
+  float minGhostTime = 0.0f;
+  SpriteRenderer* playerBodyRenderer = nullptr;
+  SpriteRenderer* eyeRenderer = nullptr;
+  SpriteRenderer* crownRenderer = nullptr;
+  SpriteRenderer* thornRenderer = nullptr;
+  Animator* playerBodyAnimator = nullptr;
+  GameObject* characterTransform = nullptr;
+  GameObject* teethsTransform = nullptr;
+  GameObject* teethAnimTransform = nullptr;
+  int32_t currentMass = 0;
+  int32_t maxScore = 0;
+  std::string name;
+  TextRenderer* nickNameTextMesh = nullptr;
+  int32_t bombCount = 0;
+  int32_t maxMass = 1;
+  glm::vec2 defaultPlayerSize{1.0f, 1.0f};
+
+  // ---------------------------------------------------------------- life
+  // Begins a life: spawn point, reset, colours, shield. The caller activates
+  // the player first.
+  void Initialize();
+
+  // ---------------------------------------------------------------- steering
+  // Pushes the blob along the heading of inputVector (x right, z up; only the
+  // direction counts) for one time step and turns it that way. A zero vector
+  // changes nothing. Inline: the joystick and the AI call it every physics step.
+  void Move(const glm::vec3& inputVector) {
+    if (inputVector == glm::vec3(0.0f)) return;
+    const float a = GetAngle2DFloat(inputVector);
+    const float radians = glm::radians(a);
+    const glm::vec2 d(std::cos(radians), std::sin(radians));
+    float s = currentMovementSpeed;
+    if (currentCharacterType == CharacterType::Ghost) {
+      s *= isSlowMove ? ghostSlowMovementSpeedMultiplier : ghostMovementSpeedMultiplier;
+    }
+    if (rb) rb->AddImpulse(d * s * Time::deltaTime());
+    newRotation = currentCharacterType == CharacterType::Circle ? GetAngle2DQuaternion(inputVector)
+                                                                : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  }
+
+  // Heading of v in degrees, counter-clockwise from screen-right, in [0, 360].
+  static float GetAngle2DFloat(const glm::vec3& v) {
+    glm::vec2 scaled(v.x * 360.0f, v.z * 360.0f);
+    float angle = 0.0f;
+    const float length = glm::length(scaled);
+    if (length > 0.00001f) {
+      scaled /= length;
+      angle = glm::degrees(std::acos(glm::clamp(scaled.x, -1.0f, 1.0f)));
+    }
+    return v.z < 0.0f ? 360.0f - angle : angle;
+  }
+  static glm::quat GetAngle2DQuaternion(const glm::vec3& v) {
+    return glm::angleAxis(glm::radians(GetAngle2DFloat(v)), glm::vec3(0.0f, 0.0f, 1.0f));
+  }
+
+  // ---------------------------------------------------------------- per frame
+  // Called by UpdateManager only, while the player is active.
+  void UpdateMe();
+
+  // ---------------------------------------------------------------- mass rules
+  // Speed and labels after a change of mass.
+  void CheckInfo();
+  // The target drawn scale, and its cap.
+  float GetCellSize() const;
+  float GetMaxCellSize() const;
+
+  // ---------------------------------------------------------------- eating and combat
+  // Adds xp (may be negative) to the mass, never below 0.
+  void EatFood(int32_t xp);
+  // Kills this blob; otherPlayer is the killer, or null when the game kills.
+  void TakingDamage(PlayerController* otherPlayer = nullptr);
+
+  void OnTriggerEnter(Collider& other) override;
+  void OnCollisionEnter(const Collision& collision) override;
+  void OnCollisionStay(const Collision& collision) override;
+
+  // ---------------------------------------------------------------- abilities
+  // The HUD's buttons and the AI call these; they belong to the abilities.
+  void Boost();
+  void ThrowBomb();
+
+  // Exposed for the rules of other subsystems and tests.
+  void ChangeCharacterType(CharacterType characterType);
+  void CheckPlayerSize();
+  void CheckInfoCanvas();
+  void CheckBoostSpeed();
+
+ private:
+  void CheckCameraSize();
+  void CheckEyePosition();
+  void CheckCharacterType();
+  void CheckPlayerType();
+  void CheckSkill();
+  void CheckGhostTimer();
+  void CheckCrown();
+  void PlaceAtSpawnPoint();
+  void OnDeath(int32_t lastScore, int32_t lastMass);
+  void Death(int32_t lastScore, int32_t lastMass);
+  void AiSpawnAgain();
+  void ShieldOff();
+  Routine ShieldAnimation();
+  Routine GhostEndAnimation();
+  void SetBodyColor(const Color& color);
+
+  // Scratch list of the spawn search, kept to avoid allocating per life.
+  std::vector<Collider*> spawnHits_;
+};
+
+}  // namespace orb
