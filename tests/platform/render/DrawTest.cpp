@@ -1,0 +1,148 @@
+// Trails, world text, interpolated drawing, screenshots and picture decoding.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "RenderFixture.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/render/TrailRenderer.h"
+
+namespace orb {
+namespace {
+
+using test::RenderFixture;
+
+int CountNear(const Image& image, const Color& c, glm::ivec4 rect = {0, 0, 1 << 20, 1 << 20}) {
+  int n = 0;
+  for (int y = std::max(rect.y, 0); y < std::min(rect.y + rect.w, image.height); ++y) {
+    for (int x = std::max(rect.x, 0); x < std::min(rect.x + rect.z, image.width); ++x) {
+      const uint8_t* p = image.At(x, y);
+      if (std::abs(p[0] - c.r * 255) < 20 && std::abs(p[1] - c.g * 255) < 20 && std::abs(p[2] - c.b * 255) < 20) ++n;
+    }
+  }
+  return n;
+}
+
+class Drawing : public RenderFixture {};
+
+TEST_F(Drawing, TrailFollowsThePathFadesAndClears) {
+  auto& go = engine.CreateObject("mover");
+  auto& trail = go.AddComponent<TrailRenderer>();
+  trail.time = 10.0f;
+  trail.startWidth = 1.0f;
+  trail.endWidth = 1.0f;
+  trail.startColor = {0, 1, 0, 1};
+  trail.endColor = {0, 1, 0, 1};
+  // Move from x = -6 to x = 6 along y = 2, one unit a frame.
+  for (int x = -6; x <= 6; ++x) {
+    go.transform.localPosition = {static_cast<float>(x), 2.0f, 0.0f};
+    engine.RunFrame(1.0f / 60.0f);
+  }
+  Image image = renderer.ReadPixels();
+  const glm::vec2 row = camera->WorldToScreen({0, 2, 0}, {kWidth, kHeight});
+  // A 10 pixel wide green band over the whole path, nothing off it.
+  EXPECT_GT(CountNear(image, {0, 1, 0, 1}, {45, static_cast<int>(row.y) - 3, 110, 6}), 600);
+  EXPECT_EQ(CountNear(image, {0, 1, 0, 1}, {0, 70, kWidth, 30}), 0);
+  EXPECT_GE(trail.Points().size(), 12u);
+
+  trail.Clear();
+  trail.emitting = false;
+  image = Draw();
+  EXPECT_EQ(CountNear(image, {0, 1, 0, 1}), 0);
+
+  // Points older than the lifetime drop off.
+  trail.emitting = true;
+  trail.time = 0.05f;
+  Draw();
+  go.transform.localPosition = {0.0f, 0.0f, 0.0f};
+  Draw();
+  for (int i = 0; i < 10; ++i) engine.RunFrame(1.0f / 60.0f);
+  EXPECT_LE(trail.Points().size(), 1u);
+}
+
+TEST_F(Drawing, WorldTextIsDrawnTintedAboveItsObject) {
+  auto& label = engine.CreateObject("label").AddComponent<TextRenderer>("Orbi");
+  label.fontSize = 20.0f;
+  label.characterSize = 0.1f;  // 2 units: 20 pixels per em here
+  label.color = {1.0f, 1.0f, 0.0f, 1.0f};
+  label.transform().localPosition = {0.0f, 3.0f, 0.0f};
+  const Image image = Draw();
+  // Centred on (0, 3): pixel (100, 20).
+  EXPECT_GT(CountNear(image, {1, 1, 0, 1}, {70, 8, 60, 24}), 40);
+  EXPECT_EQ(CountNear(image, {1, 1, 0, 1}, {0, 40, kWidth, 60}), 0);
+  EXPECT_EQ(renderer.Stats().drawn, 1);
+
+  label.text = "東京 Москва 서울";
+  label.language = "ja";
+  EXPECT_GT(CountNear(Draw(), {1, 1, 0, 1}), 60);
+}
+
+TEST_F(Drawing, BodiesAreDrawnBetweenTheirLastTwoPhysicsStates) {
+  WriteSprite("test/white", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
+                            "<rect width='32' height='32' fill='#fff'/></svg>");
+  auto& s = engine.CreateObject("body").AddComponent<SpriteRenderer>("test/white");
+  Transform& t = s.transform();
+  t.hasPreviousStepPosition = true;
+  t.previousStepPosition = {-4.0f, 0.0f, 0.0f};
+  t.localPosition = {4.0f, 0.0f, 0.0f};
+  renderer.Render(0.5f);
+  Image image = renderer.ReadPixels();
+  EXPECT_GT(CountNear(image, Color::White(), {95, 45, 10, 10}), 90);  // half way: the centre
+  renderer.Render(1.0f);
+  image = renderer.ReadPixels();
+  EXPECT_EQ(CountNear(image, Color::White(), {95, 45, 10, 10}), 0);
+  EXPECT_GT(CountNear(image, Color::White(), {135, 45, 10, 10}), 90);
+}
+
+TEST_F(Drawing, ScreenshotWritesAPngThatDecodesToTheFrame) {
+  camera->backgroundColor = {0.2f, 0.4f, 0.6f, 1.0f};
+  renderer.FillRect({10, 10, 20, 20}, {1, 0, 0, 1});  // drawn over by the next frame
+  Draw();
+  renderer.FillRect({10, 10, 20, 20}, {1, 0, 0, 1});
+  const auto path = scratch_ / "shot.png";
+  ASSERT_TRUE(renderer.Screenshot(path));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const Expected<Image> decoded = DecodeImage(bytes);
+  ASSERT_TRUE(decoded.ok()) << decoded.error();
+  EXPECT_EQ(decoded->width, kWidth);
+  EXPECT_EQ(decoded->height, kHeight);
+  ExpectColorNear(PixelAt(*decoded, {15, 15}), {1, 0, 0, 1});
+  ExpectColorNear(PixelAt(*decoded, {150, 70}), {0.2f, 0.4f, 0.6f, 1});
+  EXPECT_FALSE(renderer.Screenshot(scratch_ / "no-such-folder" / "shot.png"));
+}
+
+TEST(DecodeImage, BadBytesAreAnErrorValue) {
+  const std::vector<std::vector<uint8_t>> bad = {
+      {},
+      {'h', 'e', 'l', 'l', 'o'},
+      {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'},  // a PNG cut short
+      {0xff, 0xd8, 0xff, 0xe0, 0, 0x10, 'J', 'F', 'I', 'F'},                        // a JPEG cut short
+  };
+  for (const auto& bytes : bad) {
+    const Expected<Image> result = DecodeImage(bytes);
+    EXPECT_FALSE(result.ok());
+    EXPECT_FALSE(result.error().empty());
+  }
+  EXPECT_FALSE(DecodeImage(nullptr, 10).ok());
+}
+
+TEST(DecodeImage, ReadsWhatSavePngWrote) {
+  Image image(3, 2);
+  image.At(2, 1)[0] = 200;
+  image.At(2, 1)[3] = 255;
+  image.At(0, 0)[3] = 128;
+  const auto path = std::filesystem::temp_directory_path() / "orb-decode-test.png";
+  ASSERT_TRUE(SavePng(image, path.string()));
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::filesystem::remove(path);
+  const Expected<Image> back = DecodeImage(bytes);
+  ASSERT_TRUE(back.ok()) << back.error();
+  EXPECT_EQ(back->pixels, image.pixels);
+}
+
+}  // namespace
+}  // namespace orb
