@@ -3,6 +3,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -108,7 +109,8 @@ TEST_F(AudioTest, NoDeviceRunsMutedWithOneLogLine) {
 }
 
 TEST_F(AudioTest, VolumesLiveInTheSettingsStore) {
-  const auto file = std::filesystem::path(testing::TempDir()) / "audio_test_prefs.db";
+  // Unique per process: several builds may run their tests at once.
+  const auto file = std::filesystem::path(testing::TempDir()) / ("audio_test_prefs_" + std::to_string(getpid()) + ".db");
   std::filesystem::remove(file);
   {
     SettingsStore store(file);

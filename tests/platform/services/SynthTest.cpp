@@ -9,6 +9,8 @@
 #include <numbers>
 #include <string>
 
+#include <unistd.h>
+
 namespace orb::synth {
 namespace {
 
@@ -187,7 +189,7 @@ TEST(MasterTest, LimiterAndConversionNeverReachFullScale) {
 
 TEST(WavTest, WritesAPlayableHeaderAndTheSamples) {
   const std::vector<int16_t> pcm = {0, 1, -1, 32767, -32767, 1234};
-  const auto file = std::filesystem::path(testing::TempDir()) / "synth_test.wav";
+  const auto file = std::filesystem::path(testing::TempDir()) / ("synth_test_" + std::to_string(getpid()) + ".wav");
   ASSERT_TRUE(WriteWav(file, pcm));
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
