@@ -123,22 +123,24 @@ TEST_F(AudioTest, VolumesLiveInTheSettingsStore) {
     EXPECT_TRUE(Prefs::HasKey(Audio::kEffectsVolumeKey));
     Prefs::Use(nullptr);
   }
-  SettingsStore reopened(file);
-  Prefs::Use(&reopened);
-  EXPECT_FLOAT_EQ(Audio::MusicVolume(), 0.25f);
-  EXPECT_FLOAT_EQ(Audio::EffectsVolume(), 0.0f);
+  {
+    SettingsStore reopened(file);
+    Prefs::Use(&reopened);
+    EXPECT_FLOAT_EQ(Audio::MusicVolume(), 0.25f);
+    EXPECT_FLOAT_EQ(Audio::EffectsVolume(), 0.0f);
 
-  // Out-of-range values, from the caller or found in the store, are clamped.
-  Audio::SetMusicVolume(3.0f);
-  EXPECT_FLOAT_EQ(Prefs::GetFloat(Audio::kMusicVolumeKey), 1.0f);
-  Audio::SetMusicVolume(-1.0f);
-  EXPECT_FLOAT_EQ(Audio::MusicVolume(), 0.0f);
-  Prefs::SetFloat(Audio::kEffectsVolumeKey, std::numeric_limits<float>::quiet_NaN());
-  EXPECT_FLOAT_EQ(Audio::EffectsVolume(), 1.0f);
-  Prefs::SetFloat(Audio::kEffectsVolumeKey, 7.0f);
-  EXPECT_FLOAT_EQ(Audio::EffectsVolume(), 1.0f);
-  Prefs::Use(nullptr);
-  std::filesystem::remove(file);
+    // Out-of-range values, from the caller or found in the store, are clamped.
+    Audio::SetMusicVolume(3.0f);
+    EXPECT_FLOAT_EQ(Prefs::GetFloat(Audio::kMusicVolumeKey), 1.0f);
+    Audio::SetMusicVolume(-1.0f);
+    EXPECT_FLOAT_EQ(Audio::MusicVolume(), 0.0f);
+    Prefs::SetFloat(Audio::kEffectsVolumeKey, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FLOAT_EQ(Audio::EffectsVolume(), 1.0f);
+    Prefs::SetFloat(Audio::kEffectsVolumeKey, 7.0f);
+    EXPECT_FLOAT_EQ(Audio::EffectsVolume(), 1.0f);
+    Prefs::Use(nullptr);
+  }
+  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
 }
 
 }  // namespace
