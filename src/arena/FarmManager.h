@@ -18,6 +18,8 @@ class Collider;
 
 class FarmManager : public Component, public SingleInstance<FarmManager> {
  public:
+  FarmManager() : SingleInstance(this) {}
+
   // Builds one item under parent (the field's own object) and returns it.
   using ItemTemplate = std::function<GameObject&(GameObject& parent)>;
 

@@ -13,6 +13,8 @@ namespace orb {
 
 class InGameUIManager : public Component, public SingleInstance<InGameUIManager> {
  public:
+  InGameUIManager() : SingleInstance(this) {}
+
   enum class NotificationType : int32_t { KillNotification = 0, TagModeEndNotification = 1, CustomNotification = 2 };
 
   // The joystick area's state (the joystick clears it at the end of a drag).

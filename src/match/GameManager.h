@@ -26,6 +26,8 @@ class PlayerController;
 
 class GameManager : public Component, public SingleInstance<GameManager> {
  public:
+  GameManager() : SingleInstance(this) {}
+
   // ---------------------------------------------------------------- enumerations
   // The names are what the menu shows.
   enum class GameMode : int32_t { 自由 = 0, 团队 = 1, 标记 = 2, Last = 3 };

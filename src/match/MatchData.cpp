@@ -90,7 +90,8 @@ PlayerTemplateData ReadPlayerTemplate(const DataObject& p) {
   t.bombSpeed = p.Float("bombSpeed", Above(0));
   t.bombRadius = p.Float("bombRadius", Above(0));
   t.teethCount = p.Int("teethCount", Between(0, 16));
-  t.nickNameFontSize = p.Int("nickNameFontSize", Between(1, 200));
+  t.faceSize = p.Float("faceSize", Above(0));
+  t.nickNameCharacterSize = p.Float("nickNameCharacterSize", Above(0));
   return t;
 }
 

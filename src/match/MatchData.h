@@ -51,7 +51,8 @@ struct PlayerTemplateData {
   float bombSpeed = 3.0f;
   float bombRadius = 5.0f;
   int teethCount = 5;
-  int nickNameFontSize = 15;
+  float faceSize = 7.0f;             // the face picture's size on the body node
+  float nickNameCharacterSize = 0.12f;  // world units per font size unit of the label
 };
 
 struct MatchData {

@@ -12,6 +12,8 @@ class PlayerController;
 
 class UpdateManager : public Component, public SingleInstance<UpdateManager> {
  public:
+  UpdateManager() : SingleInstance(this) {}
+
   bool isInit = false;
   std::vector<PlayerController*> playerList;
 

@@ -29,6 +29,8 @@ struct FontItemData {
 
 class MenuUIManager : public Component, public SingleInstance<MenuUIManager> {
  public:
+  MenuUIManager() : SingleInstance(this) {}
+
   std::vector<SkinItemData> skinItemDatas;
   std::vector<FontItemData> fontItemDatas;
   // The nickname typed in the menu (its input field's current text).

@@ -1,0 +1,76 @@
+#pragma once
+// The game scene (build number 2): the match manager and its driver, the
+// players created from the player template, the food field and its item
+// templates, the arena walls, the follow camera, the menu and HUD roots with
+// the joystick. Everything is filled from scene data (data/match.json,
+// arena.json, controls.json, art.json).
+//
+// Sections: scene data · templates · the scene.
+#include <string>
+#include <vector>
+
+#include "arena/ArenaData.h"
+#include "controls/ControlsData.h"
+#include "match/MatchData.h"
+#include "platform/core/Color.h"
+#include "platform/core/Object.h"
+
+namespace orb {
+
+class Engine;
+class PlayerController;
+
+inline constexpr int kGameSceneBuildIndex = 2;
+
+// The parts of art.json the scene uses: sprites by role, catalogues, colours.
+struct SceneArt {
+  Color backgroundColor;
+  std::string body, ghost, thorn, tooth, crown, megaFood, ghostBonus, portal, bombBlast;
+  std::vector<std::string> food;  // the food shapes, used in turn
+  struct Skin {
+    std::string skinName, sprite;
+  };
+  struct Font {
+    std::string fontName, family;
+  };
+  std::vector<Skin> skins;
+  std::vector<Font> fonts;
+};
+
+struct GameSceneData {
+  MatchData match;
+  ArenaData arena;
+  ControlsData controls;
+  SceneArt art;
+};
+
+// Reads and checks every file the scene is built from (DataError on a fault).
+GameSceneData LoadGameSceneData();
+
+// ---------------------------------------------------------------- templates
+
+// A player: the root carries the body and the controller; the body node
+// turns and scales with the face, thorn, crown and teeth on it; the label,
+// the trail and the player's own inactive bomb sit under the root.
+PlayerController& BuildPlayer(GameObject& parent, const MatchData& match, const SceneArt& art);
+// The four arena items, each a child of parent.
+GameObject& BuildFood(GameObject& parent, const MatchData& match, const ArenaData& arena, const SceneArt& art,
+                      int shape);
+GameObject& BuildMegaFood(GameObject& parent, const MatchData& match, const ArenaData& arena, const SceneArt& art);
+GameObject& BuildGhostBonus(GameObject& parent, const MatchData& match, const ArenaData& arena, const SceneArt& art);
+GameObject& BuildPortal(GameObject& parent, const MatchData& match, const ArenaData& arena, const SceneArt& art);
+
+// ---------------------------------------------------------------- the scene
+
+struct GameSceneOptions {
+  // Until the main menu exists, a match starts on the first frame and again
+  // a few seconds after each death of the user (see MatchStarter.h).
+  bool startMatchesAutomatically = true;
+};
+
+// Builds the scene into the engine (inside the caller's build scope or its own).
+void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOptions& options = {});
+// Registers the scene under its build number; data is read when it loads.
+void RegisterGameScene(Engine& engine, GameSceneOptions options = {});
+
+}  // namespace orb
