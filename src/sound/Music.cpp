@@ -311,7 +311,8 @@ Parts Compose() {
         constexpr std::array<int, 8> kOffsets = {0, 12, 0, 12, 0, 12, 7, 12};
         for (int e = 0; e < 8; ++e) {
           const float vel = (e % 2 == 0) ? 1.0f : 0.75f;
-          p.bass.push_back({at(2 * e), 1.5f * bassStep, static_cast<float>(root + kOffsets[static_cast<size_t>(e)]), vel});
+          const int pitch = root + kOffsets[static_cast<size_t>(e)];
+          p.bass.push_back({at(2 * e), 1.5f * bassStep, static_cast<float>(pitch), vel});
         }
       }
     }

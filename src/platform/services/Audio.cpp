@@ -143,7 +143,8 @@ bool OpenDevice() {
     QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       failure = SDL_GetError();
-    } else if (Mix_OpenAudioDevice(Audio::kSampleRate, AUDIO_S16SYS, Audio::kChannels, 1024, nullptr, 0) == 0) {
+    } else if (Mix_OpenAudioDevice(Audio::kSampleRate, AUDIO_S16SYS, Audio::kChannels, 1024, nullptr,
+                                   0) == 0) {
       // No format changes allowed: SDL converts to the device, so our chunks
       // always match the mixer's format.
       opened = true;

@@ -110,7 +110,8 @@ TEST_F(AudioTest, NoDeviceRunsMutedWithOneLogLine) {
 
 TEST_F(AudioTest, VolumesLiveInTheSettingsStore) {
   // Unique per process: several builds may run their tests at once.
-  const auto file = std::filesystem::path(testing::TempDir()) / ("audio_test_prefs_" + std::to_string(getpid()) + ".db");
+  const auto file =
+      std::filesystem::path(testing::TempDir()) / ("audio_test_prefs_" + std::to_string(getpid()) + ".db");
   std::filesystem::remove(file);
   {
     SettingsStore store(file);
