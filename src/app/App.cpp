@@ -8,10 +8,16 @@
 
 #include "app/Headless.h"
 #include "app/Options.h"
+#include "app/SamplePhysics.h"
 #include "platform/core/Data.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
+#include "platform/physics/Physics.h"
+#include "platform/render/Input.h"
+#include "platform/render/Loop.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Window.h"
 #include "platform/services/Application.h"
 #include "platform/store/EncryptedPrefs.h"
 #include "platform/store/SettingsStore.h"
@@ -66,15 +72,32 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
   return 0;
 }
 
-int RunWindowedGame(const Options&, const EngineSettings&) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "orbivore: no display available (%s); use --headless to run without a window\n",
-                 SDL_GetError());
+int RunWindowedGame(const Options& options, const EngineSettings& settings) {
+  if (!options.sample.empty() && options.sample != "physics") {
+    std::fprintf(stderr, "orbivore: unknown sample \"%s\" (known: physics)\n", options.sample.c_str());
+    return 2;
+  }
+  if (options.sample.empty()) {
+    std::fprintf(stderr, "orbivore: the windowed game is not part of this build yet; use --headless\n");
     return 1;
   }
-  SDL_Quit();
-  std::fprintf(stderr, "orbivore: the windowed game is not part of this build yet; use --headless\n");
-  return 1;
+  WindowOptions windowOptions;
+  windowOptions.fullscreen = options.fullscreen;
+  auto window = Window::Open(windowOptions);
+  if (!window) {
+    std::fprintf(stderr, "orbivore: %s; use --headless to run without a window\n", window.error().c_str());
+    return 1;
+  }
+  Engine engine(settings.config);
+  Application::SetTargetFrameRate(settings.targetFrameRate);
+  PhysicsWorld physics(engine);
+  InputSystem input(engine, window->get());
+  Renderer renderer(engine, **window);
+  BuildSamplePhysics(engine);
+  LoopOptions loop;
+  loop.screenshotAt = options.screenshotAt;
+  loop.screenshotFile = options.screenshotFile;
+  return RunWindowLoop(engine, **window, renderer, loop);
 }
 
 }  // namespace
