@@ -381,6 +381,41 @@ TEST_F(PhysicsTest, ChildColliderJoinsParentBodyFollowsScaleAndReportsToBoth) {
   EXPECT_EQ(&world.OverlapCircle({-1.2f, 0.0f}, 0.1f)->gameObject(), &node);
 }
 
+TEST_F(PhysicsTest, SwitchingBodyCollidersKeepsContactsAndTheExactMass) {
+  // Circle form and ghost form: one collider on, the other off, on one body.
+  GameObject& player = Blob("Player", {0.0f, 0.0f});
+  auto& rb = *player.GetComponent<Rigidbody2D>();
+  rb.SetMass(4.0f);
+  auto& circle = *player.GetComponent<CircleCollider2D>();
+  auto& ghost = player.AddComponent<PolygonCollider2D>(
+      std::vector<glm::vec2>{{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {0.0f, 1.5f}, {-1.0f, 1.0f}});
+  ghost.SetEnabled(false);
+  GameObject& other = Blob("Other", {1.3f, 0.0f});
+  other.GetComponent<Rigidbody2D>()->SetBodyType(BodyType::Static);
+  Steps(1);
+  EXPECT_EQ(Rec(other).Count("stay", "Player"), 0);  // the circle does not reach
+  circle.SetEnabled(false);
+  ghost.SetEnabled(true);
+  Steps(1);
+  EXPECT_EQ(Rec(other).Count("stay", "Player"), 1);  // the polygon does
+  EXPECT_EQ(Rec(player).Count("stay", "Other"), 1);
+  rb.SetVelocity({0.0f, 0.0f});
+  rb.AddImpulse({0.0f, 2.0f});
+  EXPECT_EQ(rb.velocity(), glm::vec2(0.0f, 0.5f));
+}
+
+TEST_F(PhysicsTest, GrowingStaticTriggerReachesABlob) {
+  // A blast: a trigger without a body whose object scales up.
+  GameObject& blob = Blob("Blob", {0.0f, 0.0f});
+  GameObject& blast = Food("Blast", {3.0f, 0.0f}, 0.5f);
+  Steps(2);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Blast"), 0);
+  blast.transform.localScale = {6.0f, 6.0f, 1.0f};
+  Steps(1);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Blast"), 1);
+  EXPECT_FLOAT_EQ(blast.GetComponent<CircleCollider2D>()->WorldRadius(), 3.0f);
+}
+
 TEST_F(PhysicsTest, DestroyedObjectsLeaveTheWorld) {
   GameObject& a = Blob("A", {0.0f, 0.0f});
   GameObject& b = Blob("B", {0.9f, 0.0f});
