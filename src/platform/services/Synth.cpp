@@ -301,9 +301,12 @@ void ApplyEcho(StereoBuffer& buffer, float delaySeconds, float feedback, float w
   };
   size_t slot = 0;
   if (edge == Edge::Wrap) {
-    // A first pass fills the lines with the end of the loop, so the second
-    // pass starts in the state the loop's end leaves behind.
-    for (size_t i = 0; i < frames; ++i) {
+    // A first pass over the end of the loop fills the lines, so the real pass
+    // starts in the state the loop's end leaves behind. Repeats fade below
+    // -120 dB after a number of delays; older sound need not be replayed.
+    const double repeats = feedback > 0.0f ? std::ceil(std::log(1e-6) / std::log(feedback)) : 1.0;
+    const size_t warm = std::min(frames, static_cast<size_t>(repeats + 2.0) * delay);
+    for (size_t i = frames - warm; i < frames; ++i) {
       step(i, slot, false);
       if (++slot == delay) slot = 0;
     }
