@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "platform/core/Engine.h"
+#include "platform/render/Renderer.h"
+#include "platform/ui/UiBuilder.h"
+#include "platform/ui/UiSystem.h"
+
+namespace orb::ui {
+namespace {
+
+// Offscreen 640 x 360: one canvas unit is a third of a pixel.
+class UiDrawTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Canvas::SetScreenSize({1920, 1080}); }
+  const uint8_t* Pixel(const orb::Image& picture, glm::vec2 canvasPoint) {
+    const int x = static_cast<int>(canvasPoint.x / 3.0f), y = 359 - static_cast<int>(canvasPoint.y / 3.0f);
+    return picture.At(x, y);
+  }
+  Engine engine;
+  Renderer renderer{engine, 640, 360};
+  UiSystem ui{engine, &renderer};
+  GameObject* canvas = &CreateCanvas(engine, "Canvas");
+};
+
+TEST_F(UiDrawTest, CanvasesDrawInHierarchyOrderOverTheWorld) {
+  CreateImage(*canvas, "Red", RectDef::At({0, 0}, {300, 300}, {600, 300}), "", Color{1, 0, 0, 1});
+  // A later sibling covers the right half of the red one.
+  CreateImage(*canvas, "Blue", RectDef::At({0, 0}, {600, 300}, {300, 300}), "", Color{0, 0, 1, 1});
+  GameObject& hidden = CreatePanel(*canvas, "Hidden", RectDef::Stretched(), "", Color{0, 1, 0, 1});
+  hidden.SetActive(false);
+  Text& label = CreateLabel(*canvas, "Title", RectDef::At({0.5f, 1}, {0, -150}, {1200, 200}), "ORBIVORE", 120.0f);
+  (void)label;
+  engine.RunFrame(1.0f / 60.0f);
+  const orb::Image picture = renderer.ReadPixels();
+  ASSERT_EQ(picture.width, 640);
+
+  const uint8_t* red = Pixel(picture, {400, 450});
+  EXPECT_GT(red[0], 200);
+  EXPECT_LT(red[2], 50);
+  const uint8_t* blue = Pixel(picture, {800, 450});
+  EXPECT_LT(blue[0], 50);
+  EXPECT_GT(blue[2], 200);
+  const uint8_t* outside = Pixel(picture, {1500, 450});
+  EXPECT_LT(outside[1], 50);  // the hidden green panel is not drawn
+  // The label left ink in its rectangle (white text on the black background).
+  int bright = 0;
+  for (int y = 360 - 1080 / 3; y < 360 - 850 / 3; ++y) {
+    for (int x = 160; x < 480; ++x) bright += picture.At(x, y)[0] > 128 ? 1 : 0;
+  }
+  EXPECT_GT(bright, 200);
+}
+
+TEST_F(UiDrawTest, DisabledButtonDrawsWithItsDisabledTint) {
+  Button& button = CreateButton(*canvas, "Boost", RectDef::At({0, 0}, {300, 300}, {300, 300}));
+  button.colors.disabled = {0.5f, 0.5f, 0.5f, 1.0f};
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_GT(Pixel(renderer.ReadPixels(), {300, 300})[0], 240);
+  button.interactable = false;
+  engine.RunFrame(1.0f / 60.0f);
+  const uint8_t* p = Pixel(renderer.ReadPixels(), {300, 300});
+  EXPECT_NEAR(p[0], 128, 3);
+}
+
+}  // namespace
+}  // namespace orb::ui
