@@ -140,6 +140,10 @@ std::vector<GameObject*> Engine::RootObjects() const {
 
 void Engine::OnAttached(Component& component) {
   components_.push_back(&component);
+  unstarted_.push_back(&component);
+  if (component.moments_ & detail::kUpdate) updaters_.push_back(&component);
+  if (component.moments_ & detail::kFixedUpdate) fixedUpdaters_.push_back(&component);
+  if (component.moments_ & detail::kLateUpdate) lateUpdaters_.push_back(&component);
   if (buildDepth_ > 0) {
     pendingAwake_.push_back(&component);
     return;
@@ -253,23 +257,32 @@ void Engine::RemoveSystem(EngineSystem& system) {
 // ---------------------------------------------------------------- frame
 
 template <typename Fn>
-void Engine::ForEachLive(Fn&& fn) {
+void Engine::ForEachLive(std::vector<Component*>& list, Fn&& fn) {
   // Components added during the walk wait for the next walk; destroyed ones are skipped.
-  const size_t count = components_.size();
+  const size_t count = list.size();
   for (size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
     if (c && c->started_ && c->IsActiveAndEnabled()) fn(*c);
   }
 }
 
 void Engine::RunStarts() {
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if (c && !c->started_ && c->IsActiveAndEnabled()) {
+  // Start may add components (they join the end and are started in this walk
+  // if live) or destroy them (their slot turns null).
+  size_t kept = 0;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Component* c = unstarted_[i];
+    if (!c) continue;
+    if (c->awoken_ && c->IsActiveAndEnabled()) {
       c->started_ = true;
+      unstarted_[i] = nullptr;
       c->Start();
     }
   }
+  for (Component* c : unstarted_) {
+    if (c) unstarted_[kept++] = c;
+  }
+  unstarted_.resize(kept);
 }
 
 void Engine::SetFixedDeltaTime(float seconds) {
@@ -305,7 +318,7 @@ void Engine::RunFrame(float frameSeconds) {
     const float frameDelta = deltaTime_;
     deltaTime_ = config_.fixedDeltaTime;
     inPhysicsStep_ = true;
-    ForEachLive([](Component& c) { c.FixedUpdate(); });
+    ForEachLive(fixedUpdaters_, [](Component& c) { c.FixedUpdate(); });
     for (EngineSystem* s : systems_) s->OnPhysicsStep(config_.fixedDeltaTime);
     inPhysicsStep_ = false;
     deltaTime_ = frameDelta;
@@ -318,10 +331,10 @@ void Engine::RunFrame(float frameSeconds) {
   interpolation_ = static_cast<float>(std::clamp(accumulator_ / step, 0.0, 1.0));
 
   RunStarts();
-  ForEachLive([](Component& c) { c.Update(); });
+  ForEachLive(updaters_, [](Component& c) { c.Update(); });
   RunTimedCalls();
   RunRoutines();
-  ForEachLive([](Component& c) { c.LateUpdate(); });
+  ForEachLive(lateUpdaters_, [](Component& c) { c.LateUpdate(); });
 
   for (EngineSystem* s : systems_) s->OnRender(interpolation_);
   for (EngineSystem* s : systems_) s->OnFrameEnd();
@@ -481,8 +494,10 @@ void Engine::ForgetComponent(Component& component) {
   for (auto& r : routines_) {
     if (r->owner == &component) r->stopped = true;
   }
-  auto it = std::find(components_.begin(), components_.end(), &component);
-  if (it != components_.end()) *it = nullptr;
+  for (auto* list : {&components_, &updaters_, &fixedUpdaters_, &lateUpdaters_, &unstarted_}) {
+    auto it = std::find(list->begin(), list->end(), &component);
+    if (it != list->end()) *it = nullptr;
+  }
   std::replace(pendingAwake_.begin(), pendingAwake_.end(), &component, static_cast<Component*>(nullptr));
   needsCompaction_ = true;
 }
@@ -513,7 +528,9 @@ void Engine::FreeDestroyed() {
   pendingDestroy_.clear();
   if (!needsCompaction_) return;
   needsCompaction_ = false;
-  std::erase(components_, nullptr);
+  for (auto* list : {&components_, &updaters_, &fixedUpdaters_, &lateUpdaters_, &unstarted_}) {
+    std::erase(*list, nullptr);
+  }
   // Frames of stopped routines of destroyed components go before the objects.
   std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
     if (r->running || !(r->stopped || r->state.finished)) return false;

@@ -143,7 +143,7 @@ class Engine {
   void AfterHierarchyChange(std::vector<GameObject*>& changed);
   void RunStarts();
   template <typename Fn>
-  void ForEachLive(Fn&& fn);
+  void ForEachLive(std::vector<Component*>& list, Fn&& fn);
   void RunTimedCalls();
   void RunRoutines();
   void ResumeRoutine(RoutineEntry& entry);
@@ -160,7 +160,13 @@ class Engine {
   Engine* previous_ = nullptr;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  std::vector<Component*> components_;  // creation order; nullptr after destroy until compacted
+  // Creation order; nullptr after destroy until compacted. The moment lists
+  // hold only the components that override that moment.
+  std::vector<Component*> components_;
+  std::vector<Component*> updaters_;
+  std::vector<Component*> fixedUpdaters_;
+  std::vector<Component*> lateUpdaters_;
+  std::vector<Component*> unstarted_;
   std::vector<Component*> pendingAwake_;
   int buildDepth_ = 0;
   std::vector<GameObject*> pendingDestroy_;

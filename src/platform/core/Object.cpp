@@ -166,9 +166,10 @@ GameObject* GameObject::Find(std::string_view path) const {
   return node == this ? nullptr : const_cast<GameObject*>(node);
 }
 
-Component& GameObject::Attach(std::unique_ptr<Component> component) {
+Component& GameObject::Attach(std::unique_ptr<Component> component, uint8_t moments) {
   Component& ref = *component;
   ref.object_ = this;
+  ref.moments_ = moments;
   components_.push_back(std::move(component));
   engine_.OnAttached(ref);
   return ref;

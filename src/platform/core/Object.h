@@ -7,6 +7,7 @@
 // and children, a transform and components. The engine (Engine.h) owns every
 // object; game code holds plain pointers and references, which stay valid
 // until the object is destroyed (the game never destroys during a run).
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -129,6 +130,7 @@ class Component {
   friend class Engine;
   GameObject* object_ = nullptr;
   bool enabled_ = true;
+  uint8_t moments_ = 0;  // which frame moments the concrete class overrides (Engine::Moment)
   bool awoken_ = false;
   bool started_ = false;
   bool destroyed_ = false;
@@ -181,7 +183,7 @@ class GameObject {
   friend class Engine;
   friend class Component;
   GameObject(Engine& engine, std::string objectName);
-  Component& Attach(std::unique_ptr<Component> component);
+  Component& Attach(std::unique_ptr<Component> component, uint8_t moments);
   void RefreshHierarchy(std::vector<GameObject*>& changed);
   template <typename T>
   void Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
@@ -198,10 +200,25 @@ class GameObject {
 
 // ---------------------------------------------------------------- templates
 
+namespace detail {
+// Which per-frame moments T overrides: &T::Update names Component's own
+// member unless T (or a base between) declares one. The engine walks only
+// the components that have something to do at each moment.
+enum Moment : uint8_t { kUpdate = 1, kFixedUpdate = 2, kLateUpdate = 4 };
+template <typename T>
+constexpr uint8_t MomentsOf() {
+  uint8_t m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kLateUpdate;
+  return m;
+}
+}  // namespace detail
+
 template <typename T, typename... Args>
 T& GameObject::AddComponent(Args&&... args) {
   static_assert(std::is_base_of_v<Component, T>, "AddComponent needs a Component");
-  return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...)));
+  return static_cast<T&>(Attach(std::make_unique<T>(std::forward<Args>(args)...), detail::MomentsOf<T>()));
 }
 
 template <typename T>

@@ -338,3 +338,24 @@ TEST(SingleInstance, TheFirstOneConstructedWins) {
 
 }  // namespace
 }  // namespace orb
+
+namespace orb {
+namespace {
+
+// The engine walks only components that override a moment; an override in a
+// base between Component and the concrete class counts too.
+struct TicksInBase : Component {
+  int ticks = 0;
+  void Update() override { ++ticks; }
+};
+struct Derived : TicksInBase {};
+
+TEST(Moments, OverridesInAnIntermediateBaseAreCalled) {
+  Engine engine;
+  auto& d = engine.CreateObject("d").AddComponent<Derived>();
+  for (int i = 0; i < 3; ++i) engine.RunFrame(0.016f);
+  EXPECT_EQ(d.ticks, 3);
+}
+
+}  // namespace
+}  // namespace orb
