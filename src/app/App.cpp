@@ -21,6 +21,7 @@
 #include "platform/services/Application.h"
 #include "platform/store/EncryptedPrefs.h"
 #include "platform/store/SettingsStore.h"
+#include "scenes/GameScene.h"
 
 namespace orb {
 namespace {
@@ -56,8 +57,21 @@ EngineSettings LoadEngineSettings() {
 int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsigned long long seed) {
   // Links from data are recorded, never opened, without a window.
   Application::SetUrlHandler([](const std::string&) { return true; });
+  GameSceneData sceneData;
+  try {
+    sceneData = LoadGameSceneData();
+  } catch (const DataError& e) {
+    std::fprintf(stderr, "orbivore: bad scene data: %s\n", e.what());
+    return 2;
+  }
   Engine engine(settings.config);
   Application::SetTargetFrameRate(settings.targetFrameRate);
+  PhysicsWorld physics(engine);  // declared after the engine: destroyed first
+  GameSceneOptions sceneOptions;
+  sceneOptions.autopilot = options.autopilot;
+  sceneOptions.checkInvariants = true;
+  RegisterGameScene(engine, std::move(sceneData), sceneOptions);
+  engine.LoadSceneAsync(kGameSceneBuildIndex);
 
   HeadlessRun run;
   run.seconds = options.seconds;

@@ -26,6 +26,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/RectTransform.h"
+#include "scenes/Autopilot.h"
+#include "scenes/MatchInvariants.h"
 #include "scenes/MatchStarter.h"
 
 namespace orb {
@@ -331,6 +333,7 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
   GameObject& hudObject = engine.CreateObject("InGameUI");
   hudObject.AddComponent<ui::Canvas>();
   hudObject.AddComponent<InGameUIManager>();
+  VirtualJoystick* stickControl = nullptr;
   {
     GameObject& stick = engine.CreateObject("MoveJoystick", &hudObject);
     auto& rect = stick.AddComponent<ui::RectTransform>();
@@ -350,6 +353,7 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
     joystick.bgVisible = data.controls.bgVisible;
     joystick.joystickVisible = data.controls.joystickVisible;
     joystick.invisible = data.controls.invisible;
+    stickControl = &joystick;
   }
   hudObject.SetActive(false);
 
@@ -401,12 +405,19 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
 
   // TEMPORARY: matches start by themselves until the main menu exists.
   if (options.startMatchesAutomatically) managers.AddComponent<MatchStarter>();
+  if (options.autopilot) managers.AddComponent<Autopilot>().joystick = stickControl;
+  if (options.checkInvariants) managers.AddComponent<MatchInvariants>();
 }
 
 void RegisterGameScene(Engine& engine, GameSceneOptions options) {
   engine.RegisterScene(kGameSceneBuildIndex, "Game", [options](Engine& e) {
     BuildGameScene(e, LoadGameSceneData(), options);
   });
+}
+
+void RegisterGameScene(Engine& engine, GameSceneData data, GameSceneOptions options) {
+  auto shared = std::make_shared<const GameSceneData>(std::move(data));
+  engine.RegisterScene(kGameSceneBuildIndex, "Game", [shared, options](Engine& e) { BuildGameScene(e, *shared, options); });
 }
 
 }  // namespace orb

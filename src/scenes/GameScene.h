@@ -66,11 +66,16 @@ struct GameSceneOptions {
   // Until the main menu exists, a match starts on the first frame and again
   // a few seconds after each death of the user (see MatchStarter.h).
   bool startMatchesAutomatically = true;
+  // Headless runs: a pilot steers the user's blob; invariants are checked every frame.
+  bool autopilot = false;
+  bool checkInvariants = false;
 };
 
 // Builds the scene into the engine (inside the caller's build scope or its own).
 void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOptions& options = {});
 // Registers the scene under its build number; data is read when it loads.
 void RegisterGameScene(Engine& engine, GameSceneOptions options = {});
+// The same with data already read (start-up checks it before the first frame).
+void RegisterGameScene(Engine& engine, GameSceneData data, GameSceneOptions options);
 
 }  // namespace orb
