@@ -244,11 +244,11 @@ void Collider::CaptureState() {
   const GameObject& self = gameObject();
   cachedParent_ = self.Parent();
   cachedLayer_ = self.layer;
-  chain_.clear();
   if (ownsBody_) {
-    chain_.push_back({&self, self.transform.localPosition, self.transform.localRotation, self.transform.localScale});
+    own_ = {&self, self.transform.localPosition, self.transform.localRotation, self.transform.localScale};
     return;
   }
+  chain_.clear();
   const GameObject* bodyObject = attachedRigidbody_ ? &attachedRigidbody_->gameObject() : nullptr;
   for (const GameObject* o = &self; o && o != bodyObject; o = o->Parent()) {
     chain_.push_back({o, o->transform.localPosition, o->transform.localRotation, o->transform.localScale});
@@ -274,7 +274,7 @@ void Collider::SyncBeforeStep() {
   }
   if (self.layer != cachedLayer_) ApplyFilter();
   if (ownsBody_) {
-    const NodeState& s = chain_.front();
+    const NodeState& s = own_;
     const Transform& t = self.transform;
     const bool moved = t.localPosition != s.position || t.localRotation != s.rotation;
     if (!moved && t.localScale == s.scale) return;

@@ -162,6 +162,7 @@ class Collider : public Component {
   std::vector<b2Fixture*> fixtures_;
   const GameObject* cachedParent_ = nullptr;
   int cachedLayer_ = 0;
+  NodeState own_;                 // this object, for a collider with a body of its own
   std::vector<NodeState> chain_;  // from this object up to (excluding) the body's object
   glm::vec3 bodyObjectScale_{1.0f};
 };
