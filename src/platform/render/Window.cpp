@@ -17,6 +17,14 @@ Expected<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
     std::string why = SDL_GetError();
     return Result::Failure("no display available (" + why + ")");
   }
+  // SDL falls back to drivers that show nothing when there is no display;
+  // a window nobody can see is only wanted when asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* requested = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && (requested == nullptr || driver != requested)) {
+    SDL_QuitSubSystem(kSubsystems);
+    return Result::Failure("no display available (only SDL's \"" + driver + "\" video driver could start)");
+  }
   std::unique_ptr<Window> w(new Window());
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
