@@ -12,6 +12,8 @@
 #include <array>
 #include <cctype>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -362,16 +364,23 @@ std::vector<int16_t> RenderMusic() {
   const Parts parts = Compose();
   const size_t frames = static_cast<size_t>(kScore.size()) * StereoBuffer::FramesFor(kBar);
 
-  // Melodic voices share an echo bus; drums, bass and pad stay dry.
-  StereoBuffer mix(frames);
-  {
-    StereoBuffer bus(frames);
+  // Melodic voices share an echo bus; drums, bass and pad stay dry. The two
+  // halves render on two threads into their own buffers and are summed in a
+  // fixed order, so the result is the same on every run.
+  StereoBuffer bus(frames);
+  auto renderBus = [&] {
     synth::RenderNotes(bus, band.lead, parts.lead, 1000, Edge::Wrap);
     synth::RenderNotes(bus, band.bell, parts.bell, 2000, Edge::Wrap);
     synth::RenderNotes(bus, band.arp, parts.arp, 3000, Edge::Wrap);
     synth::ApplyEcho(bus, static_cast<float>(3 * kStep), 0.32f, 0.3f, Edge::Wrap);
-    synth::MixInto(mix, bus);
+  };
+  std::thread worker;
+  try {
+    worker = std::thread(renderBus);
+  } catch (const std::system_error&) {
+    renderBus();  // no thread to spare: render it here
   }
+  StereoBuffer mix(frames);
   synth::RenderNotes(mix, band.bass, parts.bass, 4000, Edge::Wrap);
   synth::RenderNotes(mix, band.pad, parts.pad, 5000, Edge::Wrap);
   synth::RenderNotes(mix, band.kick, parts.kick, 6000, Edge::Wrap);
@@ -379,6 +388,9 @@ std::vector<int16_t> RenderMusic() {
   synth::RenderNotes(mix, band.hat, parts.hat, 8000, Edge::Wrap);
   synth::RenderNotes(mix, band.openHat, parts.openHat, 9000, Edge::Wrap);
   synth::RenderNotes(mix, band.crash, parts.crash, 10000, Edge::Wrap);
+  if (worker.joinable()) worker.join();
+  synth::MixInto(mix, bus);
+  bus = StereoBuffer();
 
   // The mixer adds effects on top and clips hard at full scale, so the music
   // peaks near 0.55, leaving room for the loudest effect; the limiter rounds
