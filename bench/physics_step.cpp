@@ -8,6 +8,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -22,15 +23,25 @@ constexpr float kStep = 1.0f / 60.0f;
 // Arena half-size growing with the crowd, so the density stays the same.
 float HalfSize(int blobs) { return 50.0f * std::sqrt(static_cast<float>(blobs) / 30.0f); }
 
-glm::vec2 BlobStart(int i, float half) {
-  return {std::fmod(static_cast<float>(i) * 37.1f, 2.0f * half - 8.0f) - half + 4.0f,
-          std::fmod(static_cast<float>(i) * 53.7f, 2.0f * half - 8.0f) - half + 4.0f};
+// Scattered spots, the same on every run (a fixed-seed integer hash, as the
+// arena's random spots would be).
+float Scatter(uint32_t n) {
+  n ^= n >> 16;
+  n *= 0x7feb352dU;
+  n ^= n >> 15;
+  n *= 0x846ca68bU;
+  n ^= n >> 16;
+  return static_cast<float>(n & 0xFFFFFF) / static_cast<float>(0xFFFFFF);
 }
 
-glm::vec2 FoodSpot(int i, float half) {
-  return {std::fmod(static_cast<float>(i) * 7.31f, 2.0f * half - 2.0f) - half + 1.0f,
-          std::fmod(static_cast<float>(i) * 11.17f, 2.0f * half - 2.0f) - half + 1.0f};
+glm::vec2 Spot(uint32_t i, float half, float margin) {
+  const float span = 2.0f * (half - margin);
+  return {Scatter(2 * i) * span - half + margin, Scatter(2 * i + 1) * span - half + margin};
 }
+
+glm::vec2 BlobStart(int i, float half) { return Spot(0x10000u + static_cast<uint32_t>(i), half, 4.0f); }
+
+glm::vec2 FoodSpot(int i, float half) { return Spot(static_cast<uint32_t>(i), half, 1.0f); }
 
 glm::vec2 Push(int i, long step) {
   const float a = static_cast<float>(i) * 0.7f + static_cast<float>(step) * 0.05f;

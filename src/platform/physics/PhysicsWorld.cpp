@@ -170,7 +170,20 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
   for (size_t i = 0; i < bodies_.size(); ++i) {
     if (bodies_[i]) bodies_[i]->SyncBeforeStep();
   }
-  for (size_t i = 0; i < colliders_.size(); ++i) {
+  // Thousands of static items: fetch colliders and their objects ahead, since
+  // each check is a few compares and the rest is waiting for memory.
+  constexpr size_t kAhead = 8;
+  const size_t count = colliders_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 2 * kAhead < count && colliders_[i + 2 * kAhead]) {
+      const char* ahead = reinterpret_cast<const char*>(colliders_[i + 2 * kAhead]);
+      for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+    }
+    if (i + kAhead < count && colliders_[i + kAhead]) {
+      const GameObject* ahead = &colliders_[i + kAhead]->gameObject();
+      __builtin_prefetch(&ahead->transform);
+      __builtin_prefetch(reinterpret_cast<const char*>(&ahead->transform) + 64);
+    }
     if (colliders_[i]) colliders_[i]->SyncBeforeStep();
   }
   begins_.clear();
