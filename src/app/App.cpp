@@ -19,6 +19,8 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
 #include "platform/services/Application.h"
+#include "platform/services/Audio.h"
+#include "sound/Sound.h"
 #include "platform/store/EncryptedPrefs.h"
 #include "platform/store/SettingsStore.h"
 #include "scenes/GameScene.h"
@@ -141,7 +143,17 @@ int RunApp(int argc, char** argv) {
   Random::Seed(seed);
   Log::Info("Orbivore starting: profile {}, seed {}", profile.string(), seed);
 
-  const int code = options.headless ? RunHeadlessGame(options, settings, seed) : RunWindowedGame(options, settings);
+  int code = 0;
+  if (options.sample == "sound") {
+    code = sound::RunSoundSample();
+  } else {
+    // Stored volumes apply when the device opens, so the store comes first.
+    // Headless runs open no device and synthesize nothing.
+    Audio::Init(!options.headless);
+    sound::LoadGameSounds();
+    code = options.headless ? RunHeadlessGame(options, settings, seed) : RunWindowedGame(options, settings);
+    Audio::Shutdown();
+  }
   Prefs::Use(nullptr);
   return code;
 }
