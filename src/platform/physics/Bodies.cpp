@@ -47,19 +47,28 @@ std::vector<glm::vec2> ConvexHull(std::vector<glm::vec2> p) {
 // Box2D welds points closer than this; smaller polygons would collapse.
 constexpr float kMinPolygonExtent = 4.0f * b2_linearSlop;
 
-// Fills a polygon from points already in body space; false when degenerate.
-bool SetPolygon(b2PolygonShape& shape, const std::vector<glm::vec2>& points) {
-  if (points.size() < 3 || points.size() > static_cast<size_t>(b2_maxPolygonVertices)) return false;
+// Fills a polygon from points already in body space (Box2D takes their hull);
+// false when too small to keep its shape.
+bool SetPolygon(b2PolygonShape& shape, const glm::vec2* points, size_t count) {
+  if (count < 3 || count > static_cast<size_t>(b2_maxPolygonVertices)) return false;
   glm::vec2 lo = points[0], hi = points[0];
-  for (glm::vec2 p : points) {
-    lo = glm::min(lo, p);
-    hi = glm::max(hi, p);
+  for (size_t i = 0; i < count; ++i) {
+    lo = glm::min(lo, points[i]);
+    hi = glm::max(hi, points[i]);
   }
   if (hi.x - lo.x < kMinPolygonExtent || hi.y - lo.y < kMinPolygonExtent) return false;
   b2Vec2 v[b2_maxPolygonVertices];
-  for (size_t i = 0; i < points.size(); ++i) v[i] = ToB2(points[i]);
-  shape.Set(v, static_cast<int32>(points.size()));
+  for (size_t i = 0; i < count; ++i) v[i] = ToB2(points[i]);
+  shape.Set(v, static_cast<int32>(count));
   return true;
+}
+
+// An outline (at most b2_maxPolygonVertices points) mapped into body space.
+bool SetPolygon(b2PolygonShape& shape, const std::vector<glm::vec2>& outline, glm::vec2 offset, const glm::mat4& m) {
+  glm::vec2 p[b2_maxPolygonVertices];
+  const size_t n = std::min(outline.size(), static_cast<size_t>(b2_maxPolygonVertices));
+  for (size_t i = 0; i < n; ++i) p[i] = Apply(m, outline[i] + offset);
+  return SetPolygon(shape, p, outline.size());
 }
 
 }  // namespace
@@ -331,10 +340,11 @@ bool CircleCollider2D::UpdateShapes(const ShapeFrame& frame, const std::vector<b
 }
 
 namespace {
-std::vector<glm::vec2> BoxCorners(glm::vec2 offset, glm::vec2 size, const glm::mat4& m) {
+bool SetBox(b2PolygonShape& shape, glm::vec2 offset, glm::vec2 size, const glm::mat4& m) {
   const glm::vec2 h = glm::abs(size) * 0.5f;
-  return {Apply(m, offset + glm::vec2(-h.x, -h.y)), Apply(m, offset + glm::vec2(h.x, -h.y)),
-          Apply(m, offset + glm::vec2(h.x, h.y)), Apply(m, offset + glm::vec2(-h.x, h.y))};
+  const glm::vec2 p[4] = {Apply(m, offset + glm::vec2(-h.x, -h.y)), Apply(m, offset + glm::vec2(h.x, -h.y)),
+                          Apply(m, offset + glm::vec2(h.x, h.y)), Apply(m, offset + glm::vec2(-h.x, h.y))};
+  return SetPolygon(shape, p, 4);
 }
 }  // namespace
 
@@ -345,13 +355,12 @@ void BoxCollider2D::SetSize(glm::vec2 size) {
 
 void BoxCollider2D::CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
   auto poly = std::make_unique<b2PolygonShape>();
-  if (SetPolygon(*poly, ConvexHull(BoxCorners(offset(), size_, frame.m)))) out.push_back(std::move(poly));
+  if (SetBox(*poly, offset(), size_, frame.m)) out.push_back(std::move(poly));
 }
 
 bool BoxCollider2D::UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const {
   if (fixtures.size() != 1 || fixtures[0]->GetType() != b2Shape::e_polygon) return false;
-  return SetPolygon(*static_cast<b2PolygonShape*>(fixtures[0]->GetShape()),
-                    ConvexHull(BoxCorners(offset(), size_, frame.m)));
+  return SetBox(*static_cast<b2PolygonShape*>(fixtures[0]->GetShape()), offset(), size_, frame.m);
 }
 
 PolygonCollider2D::PolygonCollider2D(std::vector<glm::vec2> points) { SetPoints(std::move(points)); }
@@ -373,19 +382,13 @@ void PolygonCollider2D::SetPoints(std::vector<glm::vec2> points) {
 }
 
 void PolygonCollider2D::CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
-  std::vector<glm::vec2> p;
-  p.reserve(points_.size());
-  for (glm::vec2 q : points_) p.push_back(Apply(frame.m, q + offset()));
   auto poly = std::make_unique<b2PolygonShape>();
-  if (SetPolygon(*poly, ConvexHull(std::move(p)))) out.push_back(std::move(poly));
+  if (SetPolygon(*poly, points_, offset(), frame.m)) out.push_back(std::move(poly));
 }
 
 bool PolygonCollider2D::UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const {
   if (fixtures.size() != 1 || fixtures[0]->GetType() != b2Shape::e_polygon) return false;
-  std::vector<glm::vec2> p;
-  p.reserve(points_.size());
-  for (glm::vec2 q : points_) p.push_back(Apply(frame.m, q + offset()));
-  return SetPolygon(*static_cast<b2PolygonShape*>(fixtures[0]->GetShape()), ConvexHull(std::move(p)));
+  return SetPolygon(*static_cast<b2PolygonShape*>(fixtures[0]->GetShape()), points_, offset(), frame.m);
 }
 
 void EdgeCollider2D::SetPoints(std::vector<glm::vec2> points, bool loop) {

@@ -183,6 +183,30 @@ TEST_F(PhysicsTest, TriggerEnterComesOnceWhileOverlappingAndAgainAfterRecycling)
   EXPECT_EQ(Rec(blob).Count("trigger", "Food"), 2);
 }
 
+// Hides the food it touches, as eating does.
+class Eater : public Component {
+ public:
+  int eaten = 0;
+  void OnTriggerEnter(Collider& other) override {
+    if (other.gameObject().tag != "Food") return;
+    other.gameObject().SetActive(false);
+    ++eaten;
+  }
+};
+
+TEST_F(PhysicsTest, FoodReachedByTwoBlobsInOneStepIsEatenOnce) {
+  GameObject& a = Blob("A", {-0.55f, 0.0f});
+  GameObject& b = Blob("B", {0.55f, 0.0f});
+  auto& eaterA = a.AddComponent<Eater>();
+  auto& eaterB = b.AddComponent<Eater>();
+  GameObject& food = Food("Food", {0.0f, 0.0f});
+  Steps(1);
+  EXPECT_FALSE(food.activeSelf());
+  EXPECT_EQ(eaterA.eaten + eaterB.eaten, 1);
+  EXPECT_EQ(Rec(a).Count("trigger", "Food") + Rec(b).Count("trigger", "Food"), 1);
+  EXPECT_TRUE(Rec(food).events.empty());  // hidden before its own side was told
+}
+
 TEST_F(PhysicsTest, DisabledColliderStopsContactsAndTriggers) {
   GameObject& a = Blob("A", {0.0f, 0.0f});
   GameObject& b = Blob("B", {0.9f, 0.0f});
