@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/AutomationHost.h"
 #include "app/Headless.h"
 #include "app/Options.h"
 #include "app/SamplePhysics.h"
+#include "app/SampleUi.h"
 #include "platform/core/Data.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -20,6 +22,10 @@
 #include "platform/render/Window.h"
 #include "platform/services/Application.h"
 #include "platform/services/Audio.h"
+#include "platform/services/Automation.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/LocalizedText.h"
+#include "platform/ui/UiSystem.h"
 #include "sound/Sound.h"
 #include "platform/store/EncryptedPrefs.h"
 #include "platform/store/SettingsStore.h"
@@ -75,6 +81,18 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
   RegisterGameScene(engine, std::move(sceneData), sceneOptions);
   engine.LoadSceneAsync(kGameSceneBuildIndex);
 
+  if (options.automation) {
+    // Frames of the set length until quit or the end of standard input.
+    InputSystem input(engine);
+    ui::UiSystem ui(engine, nullptr);
+    const int uiState = AddUiStateProvider(engine);
+    Automation automation(MakeAutomationHost(engine, nullptr));
+    automation.ReadStandardInput();
+    Automation::RunHeadless(engine, automation, options.frameSeconds);
+    Automation::RemoveStateProvider(uiState);
+    return 0;
+  }
+
   HeadlessRun run;
   run.seconds = options.seconds;
   run.frameSeconds = options.frameSeconds;
@@ -89,8 +107,8 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
 }
 
 int RunWindowedGame(const Options& options, const EngineSettings& settings) {
-  if (!options.sample.empty() && options.sample != "physics") {
-    std::fprintf(stderr, "orbivore: unknown sample \"%s\" (known: physics)\n", options.sample.c_str());
+  if (!options.sample.empty() && options.sample != "physics" && options.sample != "ui") {
+    std::fprintf(stderr, "orbivore: unknown sample \"%s\" (known: physics, ui, sound)\n", options.sample.c_str());
     return 2;
   }
   if (options.sample.empty()) {
@@ -109,11 +127,28 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
   PhysicsWorld physics(engine);
   InputSystem input(engine, window->get());
   Renderer renderer(engine, **window);
-  BuildSamplePhysics(engine);
+  ui::UiSystem ui(engine, &renderer, window->get());
+  if (options.sample == "ui") {
+    BuildSampleUi(engine);
+  } else {
+    BuildSamplePhysics(engine);
+  }
   LoopOptions loop;
   loop.screenshotAt = options.screenshotAt;
   loop.screenshotFile = options.screenshotFile;
-  return RunWindowLoop(engine, **window, renderer, loop);
+  std::unique_ptr<Automation> automation;
+  const int uiState = AddUiStateProvider(engine);
+  if (options.automation) {
+    automation = std::make_unique<Automation>(MakeAutomationHost(engine, &renderer));
+    automation->ReadStandardInput();
+    loop.onFrame = [&automation](Engine& e) {
+      automation->Tick(e);
+      if (automation->Finished()) e.RequestQuit();
+    };
+  }
+  const int code = RunWindowLoop(engine, **window, renderer, loop);
+  Automation::RemoveStateProvider(uiState);
+  return code;
 }
 
 }  // namespace
@@ -142,6 +177,9 @@ int RunApp(int argc, char** argv) {
       options.seed.value_or(static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
   Random::Seed(seed);
   Log::Info("Orbivore starting: profile {}, seed {}", profile.string(), seed);
+  // The saved language, else the system's, else English; labels follow it.
+  Localization::Start();
+  ui::BindTextsToLocalization();
 
   int code = 0;
   if (options.sample == "sound") {
