@@ -163,6 +163,26 @@ TEST_P(StopInCallback, StoppedMemberGetsNothingMoreInThatStep) {
   EXPECT_TRUE(world.OverlapCircleAll({0.9f, 0.0f}, 0.1f).empty());
 }
 
+TEST_P(StopInCallback, SideThatStopsItselfHearsNothingMore) {
+  // The handling side may lose the fight: its later components and its
+  // other pairs get nothing in that step.
+  GameObject& a = Blob("A", {0.0f, 0.0f});
+  GameObject& b = Blob("B", {0.9f, 0.0f});
+  GameObject& c = Blob("C", {-0.9f, 0.0f});
+  auto& later = a.AddComponent<Recorder>();
+  Rec(a).onStay = [&](const Collision&) {
+    if (GetParam() == Stop::DeactivateObject) {
+      a.SetActive(false);
+    } else {
+      a.GetComponent<CircleCollider2D>()->SetEnabled(false);
+    }
+  };
+  Steps(1);
+  EXPECT_EQ(Rec(a).Count("stay"), 1);
+  EXPECT_EQ(later.Count("stay"), 0);
+  EXPECT_EQ(Rec(b).Count("stay", "A") + Rec(c).Count("stay", "A"), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, StopInCallback, ::testing::Values(Stop::DeactivateObject, Stop::DisableCollider));
 
 TEST_F(PhysicsTest, TriggerEnterComesOnceWhileOverlappingAndAgainAfterRecycling) {
