@@ -54,10 +54,12 @@ TEST_F(UiDrawTest, DisabledButtonDrawsWithItsDisabledTint) {
   Button& button = CreateButton(*canvas, "Boost", RectDef::At({0, 0}, {300, 300}, {300, 300}));
   button.colors.disabled = {0.5f, 0.5f, 0.5f, 1.0f};
   engine.RunFrame(1.0f / 60.0f);
-  EXPECT_GT(Pixel(renderer.ReadPixels(), {300, 300})[0], 240);
+  const orb::Image before = renderer.ReadPixels();
+  EXPECT_GT(Pixel(before, {300, 300})[0], 240);
   button.interactable = false;
   engine.RunFrame(1.0f / 60.0f);
-  const uint8_t* p = Pixel(renderer.ReadPixels(), {300, 300});
+  const orb::Image after = renderer.ReadPixels();
+  const uint8_t* p = Pixel(after, {300, 300});
   EXPECT_NEAR(p[0], 128, 3);
 }
 
