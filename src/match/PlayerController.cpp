@@ -244,6 +244,9 @@ void PlayerController::CheckPlayerType() {
 void PlayerController::CheckEyePosition() {
   float z = characterTransform->transform.LocalAngle();
   if (z < 0.0f) z += 360.0f;
+  // The angle comes back from a quaternion: drop the last bits of float noise
+  // so that a body set to exactly 91 degrees reads 91.
+  z = std::round(z * 1000.0f) / 1000.0f;
   const bool facingRight = (z >= -1.0f && z <= 91.0f) || (z >= 269.0f && z <= 361.0f);
   const float step = 50.0f * Time::deltaTime();
   const float eyeY = facingRight ? startEyeYPosition : -startEyeYPosition;

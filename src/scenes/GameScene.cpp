@@ -150,8 +150,11 @@ PlayerController& BuildPlayer(GameObject& parent, const MatchData& match, const 
   auto& ghost = body.AddComponent<PolygonCollider2D>(t.ghostPoints);
   ghost.SetEnabled(false);
   const float diameter = 2.0f * t.circleRadius;
-  auto& bodySprite = Sprite(body, art.body, diameter, kBody);
-  auto& animator = body.AddComponent<Animator>();
+  // The animation plays on its own node so that it never disturbs the body
+  // node's scale, which the game eases towards the mass.
+  GameObject& bodyLook = Node(body, "Look");
+  auto& bodySprite = Sprite(bodyLook, art.body, diameter, kBody);
+  auto& animator = bodyLook.AddComponent<Animator>();
   animator.clips = {{"squash", AnimationClip::Squash, 0.04f, 1.2f}};
 
   GameObject& face = Node(body, "Face", glm::vec3(-0.25f, 2.6f, 0.0f));

@@ -18,6 +18,9 @@
 #include "platform/core/Stats.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Input.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/render/TextRenderer.h"
+#include "platform/render/Camera.h"
 #include "platform/store/EncryptedPrefs.h"
 #include "platform/store/SettingsStore.h"
 #include "scenes/GameScene.h"
@@ -75,6 +78,20 @@ class GameFixture : public ::testing::Test {
 
   PlayerController& User() { return *gm_->playerInGame; }
   PlayerController& Ai(int index) { return *gm_->playerList.at(static_cast<size_t>(index)); }
+
+  // Takes every blob, mega food and ghost bonus out of the arena (no rebirth
+  // pending), for tests that set up their own encounter.
+  void ClearArena() {
+    for (PlayerController* p : gm_->playerList) {
+      p->CancelInvoke("AiSpawnAgain");
+      p->gameObject().SetActive(false);
+    }
+    if (FarmManager* farm = FarmManager::instance) {
+      for (GameObject* item : farm->megaFoods) item->SetActive(false);
+      for (GameObject* item : farm->ghostBonuses) item->SetActive(false);
+      farm->CancelInvoke();
+    }
+  }
 
   // Puts a live blob at a spot with a mass, shield down, at rest.
   void Place(PlayerController& p, glm::vec2 at, int32_t mass) {

@@ -1,0 +1,176 @@
+// The player's mass rules, heading and steering, per-frame size easing.
+#include <cmath>
+#include <limits>
+
+#include "GameFixture.h"
+#include "platform/render/Camera.h"
+#include "platform/render/TextRenderer.h"
+
+namespace orb::test {
+
+class PlayerRules : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    Build();
+    gm_->StartGame();
+    Frames(1);
+  }
+};
+
+TEST_F(PlayerRules, MassDerivedQuantities) {
+  PlayerController& ai = Ai(3);
+  const float k = ai.sizeMultiplier;
+  struct Case {
+    int32_t mass;
+    float cell;
+    int32_t boost;
+    float labelY, fontSize;
+  };
+  const float cap = static_cast<float>(ai.maxMass) / k;
+  const Case cases[] = {
+      {0, 0.5f, 100, 4.0f, 15.0f},
+      {10, (0.5f * k + 10.0f) / k, 100, 4.0f, 15.0f},
+      {1000, (0.5f * k + 1000.0f) / k, 120, 15.0f, 45.0f},
+      // beyond the cap: size, boost and label stop growing
+      {ai.maxMass * 3, cap, 100 + ai.maxMass / 50, std::trunc(4.5f + ai.maxMass * 0.011f),
+       std::trunc(15.0f + ai.maxMass * 0.03f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mass);
+    ai.currentMass = c.mass;
+    ai.CheckInfo();
+    ai.CheckBoostSpeed();
+    EXPECT_FLOAT_EQ(ai.GetCellSize(), c.cell);
+    EXPECT_EQ(ai.boostSpeed, c.boost);
+    EXPECT_FLOAT_EQ(ai.nickNameTextMesh->transform().localPosition.y, c.labelY);
+    EXPECT_FLOAT_EQ(ai.nickNameTextMesh->fontSize, c.fontSize);
+  }
+  // The speed uses the uncapped mass and stops at the floor.
+  ai.currentMass = 1000;
+  ai.CheckInfo();
+  EXPECT_FLOAT_EQ(ai.currentMovementSpeed, ai.startMovementSpeed - 1000 * 0.021f);
+  ai.currentMass = ai.maxMass * 3;
+  ai.CheckInfo();
+  EXPECT_FLOAT_EQ(ai.currentMovementSpeed, ai.minMovementSpeed);
+}
+
+TEST_F(PlayerRules, UserSpeedCarriesTheSkillFactorEvenWhenDead) {
+  PlayerController& user = User();
+  user.currentMass = 100;
+  user.currentSkill = PlayerController::SkillType::Beginner;
+  user.CheckInfo();
+  EXPECT_FLOAT_EQ(user.currentMovementSpeed, (user.startMovementSpeed - 100 * 0.021f) * 1.16f);
+  user.currentSkill = PlayerController::SkillType::Normal;
+  user.CheckInfo();
+  EXPECT_FLOAT_EQ(user.currentMovementSpeed, (user.startMovementSpeed - 100 * 0.021f) * 1.06f);
+  user.isDeath = true;
+  user.currentMovementSpeed = 0.0f;
+  user.CheckInfo();
+  EXPECT_FLOAT_EQ(user.currentMovementSpeed, 0.0f);
+}
+
+TEST_F(PlayerRules, HeadingAngles) {
+  struct Case {
+    glm::vec3 v;
+    float degrees;
+  };
+  const Case cases[] = {
+      {{1, 0, 0}, 0.0f},    {{0, 0, 1}, 90.0f},       {{-1, 0, 0}, 180.0f},  {{0, 0, -1}, 270.0f},
+      {{1, 0, 1}, 45.0f},   {{0.001f, 5, 0}, 0.0f},   {{0, 0, 0}, 0.0f},
+      // too short to count: the unsigned angle is 0, so straight down gives 360
+      {{0, 0, -1e-9f}, 360.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.v.x << "," << c.v.z);
+    EXPECT_NEAR(PlayerController::GetAngle2DFloat(c.v), c.degrees, 1e-3f);
+  }
+}
+
+TEST_F(PlayerRules, MoveIgnoresZeroAndLengthAndGhostsStayUpright) {
+  PlayerController& ai = Ai(2);
+  Place(ai, {0.0f, 0.0f}, 100);
+  Frames(1);
+  const glm::quat before = ai.newRotation;
+  ai.Move(glm::vec3(0.0f));
+  EXPECT_EQ(ai.newRotation, before);
+  EXPECT_EQ(ai.rb->velocity(), glm::vec2(0.0f));
+
+  // A tiny vector pushes exactly as hard as a long one, in its direction.
+  ai.Move(glm::vec3(0.0f, 0.0f, 0.001f));
+  const glm::vec2 shortPush = ai.rb->velocity();
+  ai.rb->SetVelocity(glm::vec2(0.0f));
+  ai.Move(glm::vec3(0.0f, 0.0f, 50.0f));
+  const glm::vec2 longPush = ai.rb->velocity();
+  EXPECT_GT(shortPush.y, 0.0f);
+  EXPECT_NEAR(shortPush.x, longPush.x, 1e-4f);
+  EXPECT_NEAR(shortPush.y, longPush.y, 1e-4f);
+  EXPECT_NEAR(glm::angle(ai.newRotation), glm::radians(90.0f), 1e-4f);
+
+  ai.ChangeCharacterType(PlayerController::CharacterType::Ghost);
+  ai.Move(glm::vec3(-1.0f, 0.0f, 0.0f));
+  EXPECT_EQ(ai.newRotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(PlayerRules, DrawnSizeAndZoomEaseTowardsTheMass) {
+  PlayerController& user = User();
+  Place(user, {0.0f, 0.0f}, 3000);
+  const float target = user.GetCellSize();
+  Frames(1);
+  const float afterOne = user.characterTransform->transform.localScale.x;
+  EXPECT_GT(afterOne, user.defaultPlayerSize.x);
+  EXPECT_LT(afterOne, target);
+  Seconds(3);
+  EXPECT_NEAR(user.characterTransform->transform.localScale.x, target, 0.01f);
+  EXPECT_NEAR(user.characterTransform->transform.localScale.y, target, 0.01f);
+  // The camera heads for 37 + 0.014 m and never overshoots.
+  const float goal = 37.0f + 0.014f * 3000.0f;
+  EXPECT_GT(gm_->mainCamera->orthographicSize, 37.0f);
+  EXPECT_LE(gm_->mainCamera->orthographicSize, goal + 1e-3f);
+}
+
+TEST_F(PlayerRules, FaceMirrorsWhenTheBlobFacesLeft) {
+  PlayerController& ai = Ai(4);
+  Place(ai, {0.0f, 0.0f}, 50);
+  GameObject& face = ai.eyeRenderer->gameObject();
+  struct Case {
+    float angle;
+    bool right;
+  };
+  for (const Case c : {Case{91.0f, true}, Case{92.0f, false}, Case{268.0f, false}, Case{269.0f, true}, Case{0.0f, true}}) {
+    SCOPED_TRACE(c.angle);
+    ai.characterTransform->transform.SetLocalAngle(c.angle);
+    ai.newRotation = ai.characterTransform->transform.localRotation;
+    Seconds(1);
+    EXPECT_NEAR(face.transform.localPosition.y, c.right ? 2.6f : -2.6f, 1e-4f);
+    EXPECT_NEAR(ai.thornRenderer->transform().localPosition.y, c.right ? 4.2f : -4.2f, 1e-4f);
+    const float flip = std::abs(glm::angle(face.transform.localRotation));
+    EXPECT_NEAR(flip, c.right ? 0.0f : glm::radians(180.0f), 1e-3f);
+  }
+}
+
+TEST_F(PlayerRules, InitializeResetsTheLifeAndKeepsOneToothListPerLife) {
+  PlayerController& ai = Ai(5);
+  const size_t teeth = ai.teethRenderers.size();
+  EXPECT_EQ(teeth, ai.teethAnimTransform->Children().size());
+  ai.totalKill = 4;
+  ai.bombCount = 0;
+  ai.isFirst = true;
+  ai.Initialize();
+  ai.Initialize();
+  EXPECT_EQ(ai.teethRenderers.size(), teeth);
+  EXPECT_EQ(ai.totalKill, 0);
+  EXPECT_EQ(ai.bombCount, 2);
+  EXPECT_FALSE(ai.isFirst);
+  EXPECT_TRUE(ai.isHaveShield);
+  EXPECT_EQ(ai.currentCharacterType, PlayerController::CharacterType::Circle);
+  EXPECT_EQ(ai.thisCollider, ai.circleCollider);
+  // An AI's shield lasts 0.2 s; the user's 1.5 s.
+  Seconds(0.3f);
+  EXPECT_FALSE(ai.isHaveShield);
+  EXPECT_TRUE(User().isHaveShield);
+  Seconds(1.3f);
+  EXPECT_FALSE(User().isHaveShield);
+}
+
+}  // namespace orb::test
