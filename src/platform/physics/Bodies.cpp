@@ -198,7 +198,9 @@ void Collider::Build() {
   if (attachedRigidbody_) {
     attachedRigidbody_->colliders_.push_back(this);
     attachedRigidbody_->ApplyMass();
+    body_->SetAwake(true);
   }
+  world_->WakeAround(fixtures_);
   CaptureState();
 }
 
@@ -294,6 +296,7 @@ void Collider::SyncBeforeStep() {
       return;
     }
     if (!moved) body_->SetTransform(body_->GetPosition(), body_->GetAngle());
+    world_->WakeAround(fixtures_);
     CaptureState();
     return;
   }

@@ -320,7 +320,10 @@ class Rigidbody2D : public Component {
 struct PhysicsSettings {
   int velocityIterations = 8;
   int positionIterations = 3;
-  bool allowSleep = true;
+  // Resting bodies may sleep (Box2D then skips their contacts). Off by
+  // default; when on, building or moving a collider wakes the bodies around
+  // it, so a resting blob still notices food shown under it.
+  bool allowSleep = false;
   // Overlap queries also find trigger colliders.
   bool queriesHitTriggers = true;
 };
@@ -391,6 +394,9 @@ class PhysicsWorld : public EngineSystem {
   void Register(Rigidbody2D& body);
   void Unregister(Rigidbody2D& body);
   void RefilterAll();
+  // Wakes the bodies whose boxes overlap the fixtures, so a new or moved
+  // collider is seen by resting bodies.
+  void WakeAround(const std::vector<b2Fixture*>& fixtures);
   void RecordBegin(void* contact);
   void Dispatch();
   void DeliverTrigger(Collider& self, Collider& other);

@@ -162,6 +162,25 @@ void PhysicsWorld::RefilterAll() {
   }
 }
 
+namespace {
+class WakeBodies : public b2QueryCallback {
+ public:
+  bool ReportFixture(b2Fixture* fixture) override {
+    b2Body* body = fixture->GetBody();
+    if (body->GetType() != b2_staticBody && !body->IsAwake()) body->SetAwake(true);
+    return true;
+  }
+};
+}  // namespace
+
+void PhysicsWorld::WakeAround(const std::vector<b2Fixture*>& fixtures) {
+  if (!settings_.allowSleep) return;  // nothing sleeps
+  WakeBodies wake;
+  for (b2Fixture* f : fixtures) {
+    for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) world_->QueryAABB(&wake, f->GetAABB(child));
+  }
+}
+
 // ---------------------------------------------------------------- step
 
 void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {

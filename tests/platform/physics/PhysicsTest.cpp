@@ -227,6 +227,28 @@ TEST_F(PhysicsTest, FoodReachedByTwoBlobsInOneStepIsEatenOnce) {
   EXPECT_TRUE(Rec(food).events.empty());  // hidden before its own side was told
 }
 
+class RestingBlob : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestingBlob, NoticesFoodShownOrMovedUnderIt) {
+  PhysicsSettings settings;
+  settings.allowSleep = GetParam();
+  world.SetSettings(settings);
+  GameObject& blob = Blob("Blob", {0.0f, 0.0f});
+  GameObject& shown = Food("Shown", {0.2f, 0.0f});
+  GameObject& moved = Food("Moved", {5.0f, 0.0f});
+  shown.SetActive(false);
+  Steps(120);  // two seconds without moving: long enough to fall asleep
+  shown.SetActive(true);
+  Steps(1);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Shown"), 1);
+  Steps(120);
+  moved.transform.localPosition = {-0.2f, 0.0f, 0.0f};
+  Steps(1);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Moved"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SleepOnAndOff, RestingBlob, ::testing::Bool());
+
 TEST_F(PhysicsTest, DisabledColliderStopsContactsAndTriggers) {
   GameObject& a = Blob("A", {0.0f, 0.0f});
   GameObject& b = Blob("B", {0.9f, 0.0f});
