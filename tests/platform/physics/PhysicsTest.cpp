@@ -447,6 +447,22 @@ TEST_F(PhysicsTest, ChildColliderJoinsParentBodyFollowsScaleAndReportsToBoth) {
   EXPECT_EQ(&world.OverlapCircle({-1.2f, 0.0f}, 0.1f)->gameObject(), &node);
 }
 
+TEST_F(PhysicsTest, ChildColliderTurnsWithItsNode) {
+  GameObject& player = Blob("Player", {10.0f, 0.0f});
+  player.GetComponent<CircleCollider2D>()->SetEnabled(false);
+  GameObject& node = engine.CreateObject("Body", &player);
+  auto& bar = node.AddComponent<BoxCollider2D>(glm::vec2(2.0f, 0.2f));
+  bar.SetOffset({1.0f, 0.0f});  // a bar from the centre to the right
+  Steps(1);
+  EXPECT_EQ(world.OverlapCircle({11.5f, 0.0f}, 0.05f), &bar);
+  EXPECT_EQ(world.OverlapCircle({10.0f, 1.5f}, 0.05f), nullptr);
+  node.transform.SetLocalAngle(90.0f);  // the game turns the body node; the body keeps its angle
+  Steps(1);
+  EXPECT_EQ(world.OverlapCircle({11.5f, 0.0f}, 0.05f), nullptr);
+  EXPECT_EQ(world.OverlapCircle({10.0f, 1.5f}, 0.05f), &bar);
+  EXPECT_EQ(player.GetComponent<Rigidbody2D>()->rotation(), 0.0f);
+}
+
 TEST_F(PhysicsTest, SwitchingBodyCollidersKeepsContactsAndTheExactMass) {
   // Circle form and ghost form: one collider on, the other off, on one body.
   GameObject& player = Blob("Player", {0.0f, 0.0f});
