@@ -18,7 +18,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--data", o.data, "Folder of the scene data")->check(CLI::ExistingDirectory);
   cli.add_option("--mode", o.mode, "Game mode of a headless run")->check(CLI::IsMember({"ffa", "teams", "tag"}));
   cli.add_option("--sample", o.sample, "Show a sample scene instead of the game")
-      ->check(CLI::IsMember({"physics", "art", "sound"}));
+      ->check(CLI::IsMember({"physics", "art", "sound", "ui"}));
   cli.add_option("--native", o.native, "A message from the host's native side (repeatable)");
   std::vector<std::string> shot;
   cli.add_option("--screenshot-at", shot, "SECONDS FILE: write a PNG of the window after that much game time")

@@ -80,7 +80,7 @@ void BuildSampleUi(Engine& engine) {
   title.bold = true;
 
   // Coins, top right.
-  ui::Image& coin = CreateImage(canvas, "CoinIcon", RectDef::At({1, 1}, {-330, -60}, {80, 80}), "ui/coin");
+  ui::Image& coin = CreateImage(canvas, "CoinIcon", RectDef::At({1, 1}, {-300, -60}, {80, 80}), "ui/coin");
   coin.preserveAspect = true;
   Text& coins = CreateLabel(canvas, "CoinText", RectDef::At({1, 1}, {-60, -60}, {240, 80}), "1250", 60.0f);
   coins.alignment = TextAnchor::MiddleRight;
@@ -90,7 +90,7 @@ void BuildSampleUi(Engine& engine) {
   play.onClick.AddListener([&director] { ++director.playClicks; });
 
   InputField& nickname = CreateInputField(card.gameObject(), "NameInputField",
-                                          RectDef::At({0.5f, 0.5f}, {0, -140}, {640, 100}), "Enter your nickname", 44.0f,
+                                          RectDef::At({0.5f, 0.5f}, {0, -120}, {640, 100}), "Enter your nickname", 44.0f,
                                           "ui/panel");
   static_cast<ui::Image*>(nickname.targetGraphic)->type = ui::Image::Type::Sliced;
   static_cast<ui::Image*>(nickname.targetGraphic)->sliceCorner = 60.0f;
