@@ -51,10 +51,12 @@ class GameFixture : public ::testing::Test {
     Random::Seed(7);
     engine_ = std::make_unique<Engine>();
     physics_ = std::make_unique<PhysicsWorld>(*engine_);
+    input_ = std::make_unique<InputSystem>(*engine_);
     data_ = LoadGameSceneData();
   }
 
   void TearDown() override {
+    input_.reset();
     physics_.reset();
     engine_.reset();
     Input::Reset();
@@ -112,6 +114,7 @@ class GameFixture : public ::testing::Test {
   std::unique_ptr<SettingsStore> store_;
   std::unique_ptr<Engine> engine_;
   std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<InputSystem> input_;
   GameSceneData data_;
   GameManager* gm_ = nullptr;
 };
