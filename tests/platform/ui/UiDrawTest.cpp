@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/Engine.h"
+#include "platform/render/Input.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/UiBuilder.h"
 #include "platform/ui/UiSystem.h"
@@ -61,6 +62,55 @@ TEST_F(UiDrawTest, DisabledButtonDrawsWithItsDisabledTint) {
   const orb::Image after = renderer.ReadPixels();
   const uint8_t* p = Pixel(after, {300, 300});
   EXPECT_NEAR(p[0], 128, 3);
+}
+
+// The platform's input reaches the UI: fingers, the mouse and keys, injected
+// the way the automation channel does it.
+TEST(UiSystemInput, FingersMouseAndKeysDriveTheEventSystem) {
+  Input::Reset();
+  Engine engine;
+  InputSystem input(engine);
+  UiSystem ui(engine, nullptr);
+  Canvas::SetScreenSize({1280, 720});
+  GameObject& canvas = CreateCanvas(engine, "Canvas");
+  Button& play = CreateButton(canvas, "Play", RectDef::At({0.5f, 0.5f}, {0, 0}, {400, 200}));
+  int clicks = 0;
+  play.onClick.AddListener([&] { ++clicks; });
+  auto frame = [&] { engine.RunFrame(1.0f / 60.0f); };
+
+  Input::InjectPointer(PointerPhase::Down, {640, 360}, 1, 123456789);  // a finger
+  frame();
+  EXPECT_EQ(play.CurrentState(), Selectable::State::Pressed);
+  Input::InjectPointer(PointerPhase::Up, {640, 360}, 1, 123456789);
+  frame();
+  EXPECT_EQ(clicks, 1);
+  // The right mouse button does not press UI.
+  Input::InjectPointer(PointerPhase::Down, {640, 360}, 3);
+  Input::InjectPointer(PointerPhase::Up, {640, 360}, 3);
+  frame();
+  EXPECT_EQ(clicks, 1);
+  Input::InjectPointer(PointerPhase::Down, {640, 360}, 1);
+  Input::InjectPointer(PointerPhase::Up, {640, 360}, 1);
+  frame();
+  EXPECT_EQ(clicks, 2);
+  // Enter does nothing until Tab gives a control the focus.
+  ui.events().SetSelected(nullptr);
+  Input::InjectKey(Key::Enter, true);
+  frame();
+  Input::InjectKey(Key::Enter, false);
+  Input::InjectKey(Key::Tab, true);
+  frame();
+  Input::InjectKey(Key::Tab, false);
+  Input::InjectKey(Key::Enter, true);
+  frame();
+  EXPECT_EQ(clicks, 3);
+  int cancels = 0;
+  ui.events().SetCancelHandler([&] { ++cancels; });
+  Input::InjectKey(Key::Escape, true);
+  frame();
+  EXPECT_EQ(cancels, 1);
+  Canvas::SetScreenSize({1920, 1080});
+  Input::Reset();
 }
 
 }  // namespace
