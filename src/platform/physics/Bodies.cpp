@@ -650,6 +650,14 @@ void Rigidbody2D::SyncBeforeStep() {
   CaptureState();
 }
 
+void Rigidbody2D::SnapIfMoved() {
+  if (!body_) return;
+  Transform& t = transform();
+  if (t.localPosition != cachedPosition_ || gameObject().Parent() != cachedParent_) {
+    t.previousStepPosition = t.localPosition;
+  }
+}
+
 void Rigidbody2D::SyncAfterStep() {
   if (!body_) return;
   Transform& t = transform();

@@ -299,6 +299,8 @@ class Rigidbody2D : public Component {
   void SyncBeforeStep();
   void SyncAfterStep();
   void CaptureState();
+  // Before drawing: a teleported object is not interpolated from its old spot.
+  void SnapIfMoved();
 
   PhysicsWorld* world_ = nullptr;
   size_t registryIndex_ = 0;
@@ -348,6 +350,10 @@ class PhysicsWorld : public EngineSystem {
   static PhysicsWorld* Of(const Engine& engine);
 
   void OnPhysicsStep(float fixedDeltaTime) override;
+  // Objects that game code moved since the last step (a rebirth, a spawn)
+  // are drawn where they now are, not swept from the old spot: add the world
+  // to the engine before the renderer.
+  void OnRender(float interpolation) override;
 
   // ---- layers: a symmetric matrix of which layers collide (all by default)
   void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);

@@ -216,6 +216,12 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
   Dispatch();
 }
 
+void PhysicsWorld::OnRender(float /*interpolation*/) {
+  for (Rigidbody2D* b : bodies_) {
+    if (b) b->SnapIfMoved();
+  }
+}
+
 // ---------------------------------------------------------------- contacts
 
 Collision PhysicsWorld::MakeCollision(void* contactPtr, Collider& a, Collider& b) {

@@ -331,6 +331,26 @@ TEST_F(PhysicsTest, ImpulseAndDampingMoveExactlyAsBox2D) {
   EXPECT_LT(rb.velocity().x, impulse.x / mass * 0.5f);  // damping took most of the speed
 }
 
+TEST_F(PhysicsTest, RebornBodyIsDrawnAtItsNewSpotNotSweptFromTheOld) {
+  // Rebirth: activated first, then placed, in a timed call after the steps.
+  GameObject& blob = Blob("Blob", {-8.0f, 0.0f});
+  auto& rb = *blob.GetComponent<Rigidbody2D>();
+  rb.SetVelocity({3.0f, 0.0f});
+  Steps(5);
+  blob.SetActive(false);
+  Steps(5);
+  auto& respawn = blob.AddComponent<Recorder>();
+  respawn.Invoke("Respawn", 0.0f, [&] {
+    blob.SetActive(true);
+    blob.transform.localPosition = {6.0f, 2.0f, 0.0f};
+  });
+  engine.RunFrame(kStep);
+  const glm::mat4 drawn = blob.transform.RenderMatrix(0.5f);
+  EXPECT_EQ(glm::vec2(drawn[3]), glm::vec2(6.0f, 2.0f));
+  Steps(1);
+  EXPECT_EQ(rb.position(), glm::vec2(6.0f, 2.0f));  // the body followed, at rest
+}
+
 struct LayerCase {
   int layerA, layerB;
   bool ignore;
