@@ -71,7 +71,7 @@ struct ContactPoint2D {
 // One side's view of a body contact.
 struct Collision {
   Collider* collider = nullptr;       // the other collider
-  GameObject* gameObject = nullptr;   // the other collider's object
+  GameObject* gameObject = nullptr;   // the other body's object; the collider's own without a body
   Rigidbody2D* rigidbody = nullptr;   // the other body's component; null for a static collider
   Collider* ownCollider = nullptr;    // this side's collider
   glm::vec2 normal{0.0f};             // unit normal, from this side towards the other

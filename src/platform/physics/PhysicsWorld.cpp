@@ -232,8 +232,8 @@ Collision PhysicsWorld::MakeCollision(void* contactPtr, Collider& a, Collider& b
   Collision c;
   c.ownCollider = &a;
   c.collider = &b;
-  c.gameObject = &b.gameObject();
   c.rigidbody = b.attachedRigidbody();
+  c.gameObject = c.rigidbody ? &c.rigidbody->gameObject() : &b.gameObject();
   const glm::vec2 n(wm.normal.x, wm.normal.y);  // from fixture A towards fixture B
   c.normal = aIsA ? n : -n;
   c.contactCount = contact->GetManifold()->pointCount;
@@ -262,8 +262,8 @@ namespace {
 void Flip(Collision& c, Collider& self, Collider& other) {
   c.ownCollider = &self;
   c.collider = &other;
-  c.gameObject = &other.gameObject();
   c.rigidbody = other.attachedRigidbody();
+  c.gameObject = c.rigidbody ? &c.rigidbody->gameObject() : &other.gameObject();
   c.normal = -c.normal;
   c.relativeVelocity = -c.relativeVelocity;
 }
@@ -295,6 +295,7 @@ void PhysicsWorld::DeliverTrigger(Collider& self, Collider& other) {
 void PhysicsWorld::DeliverCollision(Collider& self, Collider& other, Collision& collision, bool stay) {
   // Pointers are read now: an earlier callback may have moved a collider to another body.
   collision.rigidbody = other.attachedRigidbody();
+  collision.gameObject = collision.rigidbody ? &collision.rigidbody->gameObject() : &other.gameObject();
   if (stay) {
     ForEachReceiver(self, other, [&](Component& c) { c.OnCollisionStay(collision); });
   } else {

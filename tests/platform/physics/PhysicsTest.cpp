@@ -457,7 +457,12 @@ TEST_F(PhysicsTest, ChildColliderJoinsParentBodyFollowsScaleAndReportsToBoth) {
   EXPECT_FLOAT_EQ(ghost.WorldRadius(), 1.5f);
   EXPECT_EQ(nodeRec.Count("stay", "Other"), 1);
   EXPECT_EQ(Rec(player).Count("stay", "Other"), 1);  // the body's object hears it too
-  EXPECT_EQ(Rec(other).Count("stay", "Body"), 1);
+  EXPECT_EQ(Rec(other).Count("stay", "Player"), 1);  // named by the body's object
+  Collision seen;
+  Rec(other).onStay = [&](const Collision& c) { seen = c; };
+  Steps(1);
+  EXPECT_EQ(seen.collider, &ghost);
+  EXPECT_EQ(seen.gameObject, &player);
   // Moved to a parent without a body, it stays where it is as a static collider.
   GameObject& holder = engine.CreateObject("Holder");
   node.SetParent(&holder, true);
