@@ -35,9 +35,11 @@ int RunWindowLoop(Engine& engine, Window& window, Renderer& renderer, const Loop
     renderer.Present();
 
     // Pace to the target rate when vsync does not (or runs faster than asked).
-    const int target = engine.TargetFrameRate();
+    // A hidden or minimised window may not wait for vsync at all.
+    const bool hidden = (SDL_GetWindowFlags(window.SdlWindow()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+    const int target = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : (hidden ? 60 : 0);
     const int refresh = window.RefreshRate();
-    if (target > 0 && (!window.VSync() || refresh <= 0 || refresh > target + 1)) {
+    if (target > 0 && (hidden || !window.VSync() || refresh <= 0 || refresh > target + 1)) {
       const double budget = 1.0 / target;
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
       if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));

@@ -19,6 +19,10 @@ class WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Input::Reset();
+    // Software drawing keeps the GL driver out: Mesa leaves allocations
+    // behind in a module it unloads, which the leak checker cannot place.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     WindowOptions options;
     options.width = 320;
     options.height = 200;
