@@ -8,10 +8,12 @@
 // - One PhysicsWorld per engine, added to it as a system. It steps at the
 //   engine's fixed step, after every component's FixedUpdate.
 // - Before a step, objects that game code moved (a spawn, a rebirth) are
-//   carried over to their bodies; a collider whose object changed scale gets
-//   its shape resized in place. Only the object itself (and, for a collider on
-//   a child node, the nodes between it and its body) is watched: moving or
-//   scaling an ancestor above that is not noticed; call Collider::Refresh().
+//   carried over to their bodies; a collider whose node was scaled or turned
+//   gets its shape updated in place (a growing blob costs no rebuild). Only
+//   the object itself (and, for a collider on a child node, the nodes between
+//   it and its body) is watched: moving or scaling an ancestor above that is
+//   not noticed; call Collider::Refresh(). Re-parenting a collider's own
+//   object is noticed (a bomb leaving its thrower becomes a static trigger).
 // - After a step, body positions are written back to the objects (x and y;
 //   z is kept) and Transform::previousStepPosition records the position
 //   before the step, for interpolated drawing.
@@ -33,6 +35,8 @@
 //   body.
 // - Colliders and bodies exist in the world only while active and enabled.
 //   Enabling creates them at the object's current transform.
+// - Layers: the collision matrix covers all 32 layers and is applied by the
+//   world's contact filter from each collider's own object's layer.
 // - Destroy the PhysicsWorld before its engine.
 #include <array>
 #include <cstdint>
