@@ -34,15 +34,15 @@ int RunWindowLoop(Engine& engine, Window& window, Renderer& renderer, const Loop
     if (options.onFrame) options.onFrame(engine);
     renderer.Present();
 
-    // Pace to the target rate when vsync does not (or runs faster than asked).
-    // A hidden or minimised window may not wait for vsync at all.
+    // Pace to the target rate. With working vsync the present above has
+    // already waited and nothing is left to wait here; this also covers
+    // drivers that claim vsync without waiting, and minimised windows.
     const bool hidden = (SDL_GetWindowFlags(window.SdlWindow()) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
     const int target = engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : (hidden ? 60 : 0);
-    const int refresh = window.RefreshRate();
-    if (target > 0 && (hidden || !window.VSync() || refresh <= 0 || refresh > target + 1)) {
+    if (target > 0) {
       const double budget = 1.0 / target;
       const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-      if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+      if (spent + 0.001 < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
     }
   }
   Log::Info("window closed after {} frames", engine.FrameCount());

@@ -105,5 +105,52 @@ TEST_F(WindowTest, TexturesAreRecreatedAfterTheDeviceLosesThem) {
   EXPECT_LT(centre[1], 120);
 }
 
+TEST_F(WindowTest, FingersArriveInPicturePixelsAndNotAsTheMouse) {
+  const glm::vec2 size = window->DrawableSize();
+  SDL_Event e{};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.touchId = 1;
+  e.tfinger.fingerId = 5;
+  e.tfinger.x = 0.5f;
+  e.tfinger.y = 0.25f;
+  Push(e);
+  SDL_Event synthetic{};  // SDL's mouse copy of the same touch
+  synthetic.type = SDL_MOUSEBUTTONDOWN;
+  synthetic.button.which = SDL_TOUCH_MOUSEID;
+  synthetic.button.button = SDL_BUTTON_LEFT;
+  Push(synthetic);
+  engine.RunFrame(1.0f / 60.0f);
+  ASSERT_EQ(Input::Touches().size(), 1u);
+  EXPECT_EQ(Input::Touches()[0].position, glm::vec2(size.x * 0.5f, size.y * 0.25f));
+  EXPECT_FALSE(Input::GetMouseButton(1));
+  e.type = SDL_FINGERUP;
+  Push(e);
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_TRUE(Input::Touches().empty());
+}
+
+TEST_F(WindowTest, ControllersArePickedUpWhenPluggedInAndDroppedWhenRemoved) {
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                               SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  engine.RunFrame(1.0f / 60.0f);
+  ASSERT_TRUE(Input::ControllerConnected());
+  SDL_Joystick* stick = SDL_JoystickOpen(device);
+  ASSERT_NE(stick, nullptr);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 32767);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 1000);  // inside the dead zone
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+  SDL_JoystickUpdate();
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_NEAR(Input::ControllerLeftStick().x, 1.0f, 1e-4f);
+  EXPECT_EQ(Input::ControllerLeftStick().y, 0.0f);
+  EXPECT_TRUE(Input::GetControllerButtonDown(GamepadButton::A));
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(device);
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_FALSE(Input::ControllerConnected());
+  EXPECT_EQ(Input::ControllerLeftStick(), glm::vec2(0.0f));
+}
+
 }  // namespace
 }  // namespace orb
