@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "RenderFixture.h"
+#include "platform/render/TextureCache.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/render/TrailRenderer.h"
@@ -112,6 +113,50 @@ TEST_F(Drawing, ScreenshotWritesAPngThatDecodesToTheFrame) {
   ExpectColorNear(PixelAt(*decoded, {15, 15}), {1, 0, 0, 1});
   ExpectColorNear(PixelAt(*decoded, {150, 70}), {0.2f, 0.4f, 0.6f, 1});
   EXPECT_FALSE(renderer.Screenshot(scratch_ / "no-such-folder" / "shot.png"));
+}
+
+TEST_F(Drawing, OverlaysDrawOnTopInTheirOrder) {
+  WriteSprite("test/white", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
+                            "<rect width='32' height='32' fill='#fff'/></svg>");
+  engine.CreateObject("world").AddComponent<SpriteRenderer>("test/white").transform().localScale = {20, 20, 1};
+  glm::vec2 textSize{0.0f};
+  const int late = renderer.AddOverlay([](Renderer& r) { r.FillRect({0, 0, 50, 50}, {0, 0, 1, 1}); }, 2);
+  renderer.AddOverlay(
+      [&](Renderer& r) {
+        r.FillRect({0, 0, 100, 100}, {1, 0, 0, 1});
+        r.DrawSprite("test/white", {120, 10, 20, 20}, {0, 1, 0, 1});
+        TextStyle style;
+        style.pixelSize = 20;
+        style.color = {1, 1, 0, 1};
+        style.align = TextAlign::Left;
+        textSize = r.DrawText("Hi", style, {150, 60});
+      },
+      1);
+  Image image = Draw();
+  ExpectColorNear(PixelAt(image, {25, 25}), {0, 0, 1, 1});
+  ExpectColorNear(PixelAt(image, {75, 75}), {1, 0, 0, 1});
+  ExpectColorNear(PixelAt(image, {130, 20}), {0, 1, 0, 1});
+  EXPECT_GT(textSize.x, 10.0f);
+  EXPECT_GT(CountNear(image, {1, 1, 0, 1}, {150, 60, static_cast<int>(textSize.x), static_cast<int>(textSize.y)}), 20);
+  renderer.RemoveOverlay(late);
+  ExpectColorNear(PixelAt(Draw(), {25, 25}), {1, 0, 0, 1});
+}
+
+TEST_F(Drawing, TextureCacheKeepsToItsBudgetButNeverDropsWhatThisFrameUses) {
+  TextureCache cache(renderer.SdlRenderer(), 3 * 16 * 16 * 4);  // room for three 16x16 pictures
+  const Image picture(16, 16);
+  for (int i = 0; i < 5; ++i) cache.Insert("a" + std::to_string(i), picture);
+  EXPECT_EQ(cache.Count(), 5u);  // all used in this frame: over budget for now
+  cache.BeginFrame();
+  cache.Find("a4");
+  cache.Insert("b", picture);
+  EXPECT_LE(cache.Bytes(), 3u * 16 * 16 * 4);
+  EXPECT_NE(cache.Find("a4"), nullptr);
+  EXPECT_NE(cache.Find("b"), nullptr);
+  EXPECT_EQ(cache.Find("a0"), nullptr);  // the oldest went first
+  cache.Clear();
+  EXPECT_EQ(cache.Count(), 0u);
+  EXPECT_EQ(cache.Bytes(), 0u);
 }
 
 TEST(DecodeImage, BadBytesAreAnErrorValue) {
