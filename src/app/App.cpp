@@ -9,6 +9,7 @@
 #include "app/AutomationHost.h"
 #include "app/Headless.h"
 #include "app/Options.h"
+#include "app/SampleArt.h"
 #include "app/SamplePhysics.h"
 #include "app/SampleUi.h"
 #include "platform/core/Data.h"
@@ -107,8 +108,8 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
 }
 
 int RunWindowedGame(const Options& options, const EngineSettings& settings) {
-  if (!options.sample.empty() && options.sample != "physics" && options.sample != "ui") {
-    std::fprintf(stderr, "orbivore: unknown sample \"%s\" (known: physics, ui, sound)\n", options.sample.c_str());
+  if (!options.sample.empty() && options.sample != "physics" && options.sample != "ui" && options.sample != "art") {
+    std::fprintf(stderr, "orbivore: unknown sample \"%s\" (known: physics, ui, art, sound)\n", options.sample.c_str());
     return 2;
   }
   if (options.sample.empty()) {
@@ -117,6 +118,11 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
   }
   WindowOptions windowOptions;
   windowOptions.fullscreen = options.fullscreen;
+  if (options.sample == "art") {
+    // The art sheet is laid out for a full HD picture.
+    windowOptions.width = 1920;
+    windowOptions.height = 1080;
+  }
   auto window = Window::Open(windowOptions);
   if (!window) {
     std::fprintf(stderr, "orbivore: %s; use --headless to run without a window\n", window.error().c_str());
@@ -130,6 +136,8 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
   ui::UiSystem ui(engine, &renderer, window->get());
   if (options.sample == "ui") {
     BuildSampleUi(engine);
+  } else if (options.sample == "art") {
+    BuildSampleArt(engine);
   } else {
     BuildSamplePhysics(engine);
   }
