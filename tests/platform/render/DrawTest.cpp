@@ -1,6 +1,8 @@
 // Trails, world text, interpolated drawing, screenshots and picture decoding.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -179,7 +181,7 @@ TEST(DecodeImage, ReadsWhatSavePngWrote) {
   image.At(2, 1)[0] = 200;
   image.At(2, 1)[3] = 255;
   image.At(0, 0)[3] = 128;
-  const auto path = std::filesystem::temp_directory_path() / "orb-decode-test.png";
+  const auto path = std::filesystem::temp_directory_path() / ("orb-decode-test-" + std::to_string(::getpid()) + ".png");
   ASSERT_TRUE(SavePng(image, path.string()));
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

@@ -2,7 +2,9 @@
 // Shared set-up for drawing tests: an engine, a camera and an offscreen
 // picture, with sprites written into a scratch data folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,8 +23,10 @@ class RenderFixture : public ::testing::Test {
 
   RenderFixture() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    scratch_ = std::filesystem::temp_directory_path() /
-               (std::string("orb-render-") + info->test_suite_name() + "-" + info->name());
+    std::string name = std::string("orb-render-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
+                       info->name();
+    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests have slashes in their names
+    scratch_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::remove_all(scratch_);
     std::filesystem::create_directories(scratch_ / "sprites" / "test");
     oldRoot_ = DataRoot();
