@@ -491,6 +491,10 @@ void Rigidbody2D::CreateBody() {
   def.allowSleep = world_->Settings().allowSleep;
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   body_ = world_->NativeWorld().CreateBody(&def);
+  if (pendingVelocity_) {
+    body_->SetLinearVelocity(ToB2(*pendingVelocity_));
+    pendingVelocity_.reset();
+  }
   t.previousStepPosition = t.localPosition;
   t.hasPreviousStepPosition = true;
   CaptureState();
@@ -591,7 +595,13 @@ glm::vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::SetVelocity(glm::vec2 velocity) {
-  if (body_) body_->SetLinearVelocity(ToB2(velocity));
+  // Without a body yet (inside a build scope, or inactive) the velocity waits
+  // for the body instead of being lost.
+  if (body_) {
+    body_->SetLinearVelocity(ToB2(velocity));
+  } else {
+    pendingVelocity_ = velocity;
+  }
 }
 
 float Rigidbody2D::angularVelocity() const { return body_ ? glm::degrees(body_->GetAngularVelocity()) : 0.0f; }

@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -314,6 +315,7 @@ class Rigidbody2D : public Component {
   float angularDamping_ = 0.05f;
   bool fixedRotation_ = true;
   bool bullet_ = false;
+  std::optional<glm::vec2> pendingVelocity_;  // set before the body existed
   b2Body* body_ = nullptr;
   std::vector<Collider*> colliders_;  // attached, in attach order
   const GameObject* cachedParent_ = nullptr;

@@ -290,6 +290,18 @@ TEST_F(PhysicsTest, InactiveBodyDoesNotCollideAndReturnsAtItsTransform) {
   EXPECT_EQ(&world.OverlapCircle({10.0f, 4.0f}, 0.1f)->gameObject(), &wallBlob);
 }
 
+TEST_F(PhysicsTest, VelocitySetBeforeTheBodyExistsIsKept) {
+  GameObject* built = nullptr;
+  {
+    Engine::BuildScope scope(engine);  // a template sets up its body before Awake
+    built = &Blob("Built", {0.0f, 0.0f});
+    built->GetComponent<Rigidbody2D>()->SetVelocity({3.0f, 0.0f});
+  }
+  EXPECT_EQ(built->GetComponent<Rigidbody2D>()->velocity(), glm::vec2(3.0f, 0.0f));
+  Steps(30);
+  EXPECT_GT(built->transform.localPosition.x, 1.0f);
+}
+
 TEST_F(PhysicsTest, ImpulseAndDampingMoveExactlyAsBox2D) {
   const float mass = 2.5f, damping = 1.5f;
   const b2Vec2 impulse(4.0f, -1.0f);
