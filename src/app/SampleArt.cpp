@@ -218,28 +218,41 @@ struct Cell {
   std::string caption;
   float height;  // of the picture
   Color tint = Color::White();
+  int repeat = 1;  // tiles: drawn repeat x repeat times, filling the same height
 };
+
+constexpr float kCellGap = 12.0f;
+
+float CellWidth(const Cell& cell, float captionPixels) {
+  return std::max(cell.height * Sheet::Aspect(cell.sprite), Sheet::TextWidth(cell.caption, captionPixels));
+}
 
 // Lays cells left to right from x0, wrapping before x1; pictures sit centred
 // in rows boxHeight tall with their captions under them. Returns the y under
 // the last row.
 float FlowCells(Sheet& sheet, const std::vector<Cell>& cells, float x0, float x1, float top, float boxHeight,
                 float captionPixels) {
-  constexpr float kGap = 14.0f;
   const float rowHeight = boxHeight + captionPixels + 16.0f;
   float x = x0;
   float y = top;
   for (const Cell& cell : cells) {
-    const float width = cell.height * Sheet::Aspect(cell.sprite);
-    const float cellWidth = std::max(width, Sheet::TextWidth(cell.caption, captionPixels));
+    const float cellWidth = CellWidth(cell, captionPixels);
     if (x > x0 && x + cellWidth > x1) {
       x = x0;
       y += rowHeight;
     }
     const float centre = x + cellWidth * 0.5f;
-    sheet.Sprite(cell.sprite, centre, y + boxHeight * 0.5f, cell.height, cell.tint);
+    const float tile = cell.height / static_cast<float>(cell.repeat);
+    const float tileWidth = tile * Sheet::Aspect(cell.sprite);
+    for (int row = 0; row < cell.repeat; ++row) {
+      for (int column = 0; column < cell.repeat; ++column) {
+        const float dx = (static_cast<float>(column) - static_cast<float>(cell.repeat - 1) * 0.5f) * tileWidth;
+        const float dy = (static_cast<float>(row) - static_cast<float>(cell.repeat - 1) * 0.5f) * tile;
+        sheet.Sprite(cell.sprite, centre + dx, y + boxHeight * 0.5f + dy, tile, cell.tint);
+      }
+    }
     sheet.Text(cell.caption, centre, y + boxHeight + 4.0f, captionPixels, kCaptionColor);
-    x += cellWidth + kGap;
+    x += cellWidth + kCellGap;
   }
   return y + rowHeight;
 }
@@ -294,87 +307,94 @@ void BuildSheet(Engine& engine, Camera& camera, const ArtData& art) {
   {
     const size_t count = std::max<size_t>(art.skins.size(), 1);
     const float column = (right - kMargin) / static_cast<float>(count);
-    const float diameter = std::min(62.0f, column - 12.0f);
+    const float diameter = std::min(64.0f, column - 12.0f);
     const size_t step = std::max<size_t>(art.palette.size() / 3, 1);
     for (size_t i = 0; i < art.skins.size(); ++i) {
       const float x = kMargin + column * (static_cast<float>(i) + 0.5f);
       for (size_t k = 0; k < 3; ++k) {
-        AssembleBlob(sheet, art, x, 114.0f + static_cast<float>(k) * 68.0f, diameter, colour(i + k * step),
+        AssembleBlob(sheet, art, x, 110.0f + static_cast<float>(k) * 72.0f, diameter, colour(i + k * step),
                      art.skins[i].sprite);
       }
-      sheet.Text(art.skins[i].caption, x, 256.0f, 13.0f, kCaptionColor, TextAlign::Center,
+      sheet.Text(art.skins[i].caption, x, 290.0f, 13.0f, kCaptionColor, TextAlign::Center,
                  TextVerticalAnchor::Top, kCaptionFont, true);
-      sheet.Text(art.skins[i].note, x, 274.0f, 12.0f, kNoteColor);
+      sheet.Text(art.skins[i].note, x, 307.0f, 12.0f, kNoteColor);
     }
   }
 
   // Blob parts alone, then assembled.
-  float y = 310.0f;
+  float y = 336.0f;
   sheet.Heading("Blob parts", kMargin, y);
   std::vector<Cell> parts;
   const Color partTint = colour(6);
   for (const std::string& name : InFolder(files, "blob")) {
-    const float height = name == "blob/tooth" ? 34.0f : name == "blob/thorn_ring" ? 70.0f : 58.0f;
+    const float height = name == "blob/tooth" ? 36.0f : name == "blob/thorn_ring" ? 76.0f : 62.0f;
     parts.push_back({name, FileCaption(name), height, IsTinted(name) ? partTint : Color::White()});
   }
-  for (const std::string& name : InFolder(files, "")) parts.push_back({name, FileCaption(name), 62.0f});
   float x = kMargin;
   const float partsTop = y + 28.0f;
-  for (const Cell& cell : parts) x += std::max(cell.height * Sheet::Aspect(cell.sprite), Sheet::TextWidth(cell.caption, 12.0f)) + 14.0f;
-  FlowCells(sheet, parts, kMargin, x, partsTop, 76.0f, 12.0f);
+  constexpr float kPartsBox = 84.0f;
+  for (const Cell& cell : parts) x += CellWidth(cell, 12.0f) + kCellGap;
+  FlowCells(sheet, parts, kMargin, x, partsTop, kPartsBox, 12.0f);
 
   // Assembled: crest, teeth and crown; and the ring thorn.
   const std::string face = art.skins.empty() ? std::string() : art.skins.front().sprite;
-  const float d = 46.0f;
-  const float blobY = partsTop + 46.0f;
-  AssembleBlob(sheet, art, x + 30.0f, blobY, d, colour(0), face, {.thorn = true, .teeth = true, .crown = true});
-  sheet.Text("thorn, teeth, crown", x + 30.0f, partsTop + 80.0f, 12.0f, kCaptionColor);
-  AssembleBlob(sheet, art, x + 150.0f, blobY, d, colour(4), art.skins.size() > 5 ? art.skins[5].sprite : face,
+  // The crown reaches highest: its top sits at the top of the row.
+  const float d = 52.0f;
+  const float blobY = partsTop + 2.0f + (art.crown.offset.y + art.crown.size * 0.5f) * d;
+  const float withCrest = x + Sheet::TextWidth("thorn, teeth, crown", 12.0f) * 0.5f;
+  AssembleBlob(sheet, art, withCrest, blobY, d, colour(0), face, {.thorn = true, .teeth = true, .crown = true});
+  sheet.Text("thorn, teeth, crown", withCrest, partsTop + kPartsBox + 4.0f, 12.0f, kCaptionColor);
+  const float withRing = withCrest + 120.0f;
+  AssembleBlob(sheet, art, withRing, blobY, d, colour(4), art.skins.size() > 5 ? art.skins[5].sprite : face,
                {.thornRing = true});
-  sheet.Text("thorn_ring", x + 150.0f, partsTop + 80.0f, 12.0f, kCaptionColor);
-  x += 230.0f;
+  sheet.Text("with thorn_ring", withRing, partsTop + kPartsBox + 4.0f, 12.0f, kCaptionColor);
+  x = withRing + 80.0f;
 
   // The arena, food in palette colours.
   sheet.Heading("Arena", x, y);
   std::vector<Cell> arena;
   size_t tinted = 0;
   for (const std::string& name : InFolder(files, "arena")) {
-    const float height = name == "arena/border" ? 32.0f : name.starts_with("arena/food_") ? 40.0f : 64.0f;
-    arena.push_back({name, FileCaption(name), height, IsTinted(name) ? colour(tinted++ * 2) : Color::White()});
+    const float height = name == "arena/border" ? 32.0f : name.starts_with("arena/food_") ? 44.0f : 70.0f;
+    arena.push_back({name, FileCaption(name), height, IsTinted(name) ? colour(tinted++ * 2) : Color::White(),
+                     name == "arena/background" ? 2 : 1});
   }
-  y = FlowCells(sheet, arena, x, right, partsTop, 76.0f, 12.0f);
+  y = FlowCells(sheet, arena, x, right, partsTop, kPartsBox, 12.0f);
 
-  // UI: icons, backgrounds and the joystick.
-  y += 6.0f;
-  sheet.Heading("UI", kMargin, y);
+  // UI: icons, backgrounds, the joystick and the game icon.
+  y += 4.0f;
+  sheet.Heading("UI and the game icon", kMargin, y);
   std::vector<Cell> ui;
+  constexpr float kIcon = 52.0f;
+  for (const std::string& name : InFolder(files, "")) ui.push_back({name, FileCaption(name), kIcon});
   for (const std::string& name : InFolder(files, "ui")) {
-    ui.push_back({name, FileCaption(name), 46.0f, IsTinted(name) ? colour(7) : Color::White()});
+    ui.push_back({name, FileCaption(name), kIcon, IsTinted(name) ? colour(7) : Color::White()});
   }
   // Anything the sections above and below do not show still gets its place.
   std::set<std::string> listed;
   for (const Named& n : art.skins) listed.insert(n.sprite);
   for (const Named& n : art.flags) listed.insert(n.sprite);
+  for (const Cell& cell : ui) listed.insert(cell.sprite);
   for (const std::string& name : files) {
-    if (!sheet.Drawn(name) && !listed.contains(name) && !name.starts_with("ui/")) ui.push_back({name, name, 46.0f});
+    if (!sheet.Drawn(name) && !listed.contains(name)) ui.push_back({name, name, kIcon});
   }
-  y = FlowCells(sheet, ui, kMargin, right, y + 28.0f, 54.0f, 11.0f);
+  y = FlowCells(sheet, ui, kMargin, right, y + 28.0f, kIcon + 8.0f, 11.0f);
 
-  // Nameplate fonts, two columns, each with the same Latin and CJK nickname.
-  y += 6.0f;
+  // Nameplate fonts in three columns, each with the same Latin and CJK nickname.
+  y += 4.0f;
   sheet.Heading("Nameplate fonts", kMargin, y);
   {
-    const size_t rows = (art.fonts.size() + 1) / 2;
-    const float columnWidth = (right - kMargin) / 2.0f;
+    const size_t rows = (art.fonts.size() + 2) / 3;
+    const float columnWidth = (right - kMargin) / 3.0f;
     const float top = y + 30.0f;
     for (size_t i = 0; i < art.fonts.size(); ++i) {
       const Font& font = art.fonts[i];
       const float fx = kMargin + columnWidth * static_cast<float>(i / std::max<size_t>(rows, 1));
-      const float fy = top + 40.0f * static_cast<float>(i % std::max<size_t>(rows, 1)) + 16.0f;
+      const float fy = top + 46.0f * static_cast<float>(i % std::max<size_t>(rows, 1)) + 16.0f;
       sheet.Text(font.name + " · " + font.display, fx, fy - 8.0f, 13.0f, kCaptionColor, TextAlign::Left,
                  TextVerticalAnchor::Middle, kCaptionFont, true);
       sheet.Text(font.family, fx, fy + 9.0f, 11.0f, kNoteColor, TextAlign::Left, TextVerticalAnchor::Middle);
-      auto& nick = sheet.Text(kNickname, fx + 190.0f, fy, 28.0f, Darker(colour(i), 0.62f), TextAlign::Left,
+      auto& nick = sheet.Text(kNickname, fx + 160.0f, fy, 28.0f, Darker(colour(i), 0.62f), TextAlign::Left,
                               TextVerticalAnchor::Middle, font.family, true);
       TextStyle style;
       style.family = font.family;
@@ -384,15 +404,15 @@ void BuildSheet(Engine& engine, Camera& camera, const ArtData& art) {
         Log::Warn("font {} ({}) shows {} characters of the sample nickname as boxes", font.name, font.family, missing);
       }
     }
-    y = top + 40.0f * static_cast<float>(rows);
+    y = top + 46.0f * static_cast<float>(rows);
   }
 
   // Flags in the language list's order.
   y += 8.0f;
-  sheet.Heading("Flags", kMargin, y);
+  sheet.Heading("Flags, in the language list's order", kMargin, y);
   std::vector<Cell> flags;
-  for (const Named& flag : art.flags) flags.push_back({flag.sprite, flag.caption, 52.0f});
-  FlowCells(sheet, flags, kMargin, right, y + 28.0f, 56.0f, 12.0f);
+  for (const Named& flag : art.flags) flags.push_back({flag.sprite, flag.caption, 70.0f});
+  FlowCells(sheet, flags, kMargin, right, y + 28.0f, 74.0f, 13.0f);
 }
 
 }  // namespace
