@@ -130,6 +130,9 @@ TEST_F(WindowTest, FingersArriveInPicturePixelsAndNotAsTheMouse) {
 }
 
 TEST_F(WindowTest, ControllersArePickedUpWhenPluggedInAndDroppedWhenRemoved) {
+  // SDL drops controller input while the window lacks focus, which a loaded
+  // virtual display does not promise to give it.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
   const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
                                                SDL_CONTROLLER_BUTTON_MAX, 0);
   ASSERT_GE(device, 0) << SDL_GetError();
