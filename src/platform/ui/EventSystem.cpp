@@ -134,7 +134,10 @@ void EventSystem::PointerDown(int pointerId, glm::vec2 screen) {
   GameObject* hit = Raycast(screen);
   ProcessMove(d, hit);
 
-  SetSelected(FindHandler<Selectable>(hit));
+  // A press focuses an input field; other controls get the keyboard focus
+  // only from Tab, so the arrows keep steering after a button was clicked.
+  GameObject* focus = FindHandler<Selectable>(hit);
+  SetSelected(focus && focus->GetComponent<InputField>() ? focus : nullptr);
 
   GameObject* press = FindHandler<IPointerDownHandler>(hit);
   if (press) Execute<IPointerDownHandler>(press, [&](IPointerDownHandler& h) { h.OnPointerDown(d); });

@@ -20,7 +20,8 @@
 // data.dragging = true. From then on the pointer's moves go to that object's
 // drag handlers, and the release to its end-of-drag handlers.
 //
-// Keyboard navigation: Tab / Shift+Tab move the focus along the interactable
+// Keyboard navigation: a press focuses an input field and takes the focus
+// from anything else. Tab / Shift+Tab move the focus along the interactable
 // selectables in draw order, arrows to the nearest one in that direction,
 // Enter clicks the focused button, Escape calls the cancel hook (the menu
 // closes its open panel there). Only selectables that a pointer could reach

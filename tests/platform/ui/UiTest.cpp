@@ -146,6 +146,7 @@ TEST_F(UiTest, ClicksReachTheTopMostRaycastTargetOnly) {
   click({1060, 540});  // inside both: the later sibling is on top
   click({900, 540});   // only the lower one
   EXPECT_EQ(log, (std::vector<std::string>{"above", "below"}));
+  EXPECT_EQ(events.Selected(), nullptr);  // a click gives a button no keyboard focus
 
   // Listeners are removed by id, replaced, or all removed.
   log.clear();
