@@ -87,10 +87,12 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
     InputSystem input(engine);
     ui::UiSystem ui(engine, nullptr);
     const int uiState = AddUiStateProvider(engine);
+    const std::vector<int> gameState = AddGameStateProviders();
     Automation automation(MakeAutomationHost(engine, nullptr));
     automation.ReadStandardInput();
     Automation::RunHeadless(engine, automation, options.frameSeconds);
     Automation::RemoveStateProvider(uiState);
+    for (int id : gameState) Automation::RemoveStateProvider(id);
     return 0;
   }
 
@@ -146,6 +148,7 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
   loop.screenshotFile = options.screenshotFile;
   std::unique_ptr<Automation> automation;
   const int uiState = AddUiStateProvider(engine);
+  const std::vector<int> gameState = AddGameStateProviders();
   if (options.automation) {
     automation = std::make_unique<Automation>(MakeAutomationHost(engine, &renderer));
     automation->ReadStandardInput();
@@ -156,6 +159,7 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
   }
   const int code = RunWindowLoop(engine, **window, renderer, loop);
   Automation::RemoveStateProvider(uiState);
+  for (int id : gameState) Automation::RemoveStateProvider(id);
   return code;
 }
 

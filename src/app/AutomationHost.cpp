@@ -2,7 +2,10 @@
 
 #include <filesystem>
 
+#include "match/GameManager.h"
+#include "match/PlayerController.h"
 #include "platform/core/Engine.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/render/Input.h"
 #include "platform/render/Renderer.h"
 #include "platform/ui/Canvas.h"
@@ -77,6 +80,29 @@ int AddUiStateProvider(Engine& engine) {
     ui["screen"] = {screen.x, screen.y};
     return ui;
   });
+}
+
+std::vector<int> AddGameStateProviders() {
+  std::vector<int> ids;
+  ids.push_back(Automation::AddStateProvider("game", []() -> nlohmann::json {
+    const GameManager* game = GameManager::instance;
+    if (!game) return nullptr;
+    nlohmann::json out = {{"state", game->currentGameState == GameManager::GameState::Game ? "Game" : "Menu"},
+                          {"mode", static_cast<int>(game->currentGameMode)},
+                          {"closingArena", game->isClosingArena},
+                          {"player", nullptr}};
+    if (const PlayerController* player = game->playerInGame) {
+      const glm::vec3 p = player->transform().Position();
+      out["player"] = {{"name", player->name},
+                       {"mass", player->currentMass},
+                       {"bombs", player->bombCount},
+                       {"alive", player->gameObject().activeInHierarchy()},
+                       {"position", {p.x, p.y}}};
+    }
+    return out;
+  }));
+  ids.push_back(Automation::AddStateProvider("coins", [] { return Prefs::GetInt("Coin"); }));
+  return ids;
 }
 
 }  // namespace orb
