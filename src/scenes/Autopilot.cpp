@@ -1,11 +1,13 @@
 #include "scenes/Autopilot.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "arena/FarmManager.h"
 #include "controls/VirtualJoystick.h"
 #include "match/GameManager.h"
 #include "match/PlayerController.h"
+#include "platform/core/Time.h"
 
 namespace orb {
 namespace {
@@ -23,60 +25,84 @@ float RadiusOf(const PlayerController& p) {
 
 }  // namespace
 
-glm::vec2 Autopilot::Steer() const {
+glm::vec2 Autopilot::Steer() {
   const GameManager& gm = *GameManager::instance;
   const PlayerController& me = *gm.playerInGame;
   const glm::vec2 at = Pos(me.gameObject());
   const float myRadius = RadiusOf(me);
   const float tol = gm.eatingTolerance;
 
+  // Blobs that could eat the user (ghosts included), and the nearest prey.
+  threats_.clear();
   glm::vec2 flee(0.0f);
   glm::vec2 preyDir(0.0f);
   float preyBest = std::numeric_limits<float>::max();
   for (const PlayerController* o : gm.playerList) {
     if (o == &me || !o->gameObject().activeSelf()) continue;
-    const glm::vec2 gap = Pos(o->gameObject()) - at;
+    const glm::vec2 where = Pos(o->gameObject());
+    const glm::vec2 gap = where - at;
     const float d = glm::length(gap);
-    if (d < 0.001f) continue;
     const float reach = RadiusOf(*o) + myRadius;
     const bool dangerous = o->currentCharacterType == PlayerController::CharacterType::Ghost ||
                            tol * static_cast<float>(o->currentMass) > static_cast<float>(me.currentMass);
-    if (dangerous && d < reach + threatRadius) {
-      flee -= gap / d * ((reach + threatRadius - d) / threatRadius);
-    } else if (!dangerous && !o->isHaveShield && tol * static_cast<float>(me.currentMass) > static_cast<float>(o->currentMass) &&
-               d < reach + preyRadius && d < preyBest) {
+    if (dangerous) {
+      threats_.push_back({where, reach + safetyMargin});
+      if (d > 0.001f && d < reach + threatRadius) flee -= gap / d * ((reach + threatRadius - d) / threatRadius);
+    } else if (!o->isHaveShield && tol * static_cast<float>(me.currentMass) > static_cast<float>(o->currentMass) &&
+               d > 0.001f && d < reach + preyRadius && d < preyBest) {
       preyBest = d;
       preyDir = gap / d;
     }
   }
-
-  // Keep off the walls: a push inwards within 10 units of a bound.
-  glm::vec2 wall(0.0f);
-  const float margin = 10.0f + myRadius;
-  if (at.x < static_cast<float>(gm.areaRangeX[0]) + margin) wall.x += 1.0f;
-  if (at.x > static_cast<float>(gm.areaRangeX[1]) - margin) wall.x -= 1.0f;
-  if (at.y < static_cast<float>(gm.areaRangeY[0]) + margin) wall.y += 1.0f;
-  if (at.y > static_cast<float>(gm.areaRangeY[1]) - margin) wall.y -= 1.0f;
+  auto safe = [this](glm::vec2 p) {
+    for (const Threat& t : threats_) {
+      if (glm::distance(p, t.at) < t.keepOut) return false;
+    }
+    return true;
+  };
 
   glm::vec2 goal(0.0f);
-  if (preyBest < std::numeric_limits<float>::max()) {
+  if (preyBest < std::numeric_limits<float>::max() && safe(at + preyDir * preyBest)) {
     goal = preyDir;
   } else if (const FarmManager* farm = FarmManager::instance) {
+    // The nearest food away from every threat; mega food counts as nearer.
     float best = std::numeric_limits<float>::max();
     auto consider = [&](const GameObject* item, float bonus) {
       if (!item->activeSelf()) return;
-      const float d = glm::distance(Pos(*item), at) - bonus;
-      if (d < best) {
+      const glm::vec2 p = Pos(*item);
+      const float d = glm::distance(p, at) - bonus;
+      if (d < best && safe(p)) {
         best = d;
-        goal = Pos(*item) - at;
+        goal = p - at;
       }
     };
     for (const GameObject* mega : farm->megaFoods) consider(mega, 60.0f);
     for (const GameObject* food : farm->foods) consider(food, 0.0f);
     if (glm::length(goal) > 0.001f) goal = glm::normalize(goal);
   }
-  const glm::vec2 v = goal + 2.5f * flee + 2.0f * wall;
-  return glm::length(v) > 0.001f ? glm::normalize(v) : glm::vec2(0.0f);
+  const float danger = glm::length(flee);
+  glm::vec2 v = goal;
+  if (danger > 0.0f) {
+    // Away from the threats, and around them towards the goal rather than
+    // back and forth in front of them.
+    const glm::vec2 away = flee / danger;
+    glm::vec2 side(-away.y, away.x);
+    if (glm::dot(side, goal) < 0.0f) side = -side;
+    v = away * std::min(danger * 2.0f, 2.0f) + side * 0.8f + goal * 0.3f;
+    // Slide along a wall instead of pressing into it.
+    const float margin = 2.0f + myRadius;
+    if ((at.x < static_cast<float>(gm.areaRangeX[0]) + margin && v.x < 0.0f) ||
+        (at.x > static_cast<float>(gm.areaRangeX[1]) - margin && v.x > 0.0f)) {
+      v.x = 0.0f;
+      v.y += v.y >= 0.0f ? 0.5f : -0.5f;
+    }
+    if ((at.y < static_cast<float>(gm.areaRangeY[0]) + margin && v.y < 0.0f) ||
+        (at.y > static_cast<float>(gm.areaRangeY[1]) - margin && v.y > 0.0f)) {
+      v.y = 0.0f;
+      v.x += v.x >= 0.0f ? 0.5f : -0.5f;
+    }
+  }
+  return glm::length(v) > 0.001f ? glm::normalize(v) : goal;
 }
 
 void Autopilot::Update() {
@@ -86,9 +112,15 @@ void Autopilot::Update() {
     joystick->isClicked = false;
     return;
   }
-  const glm::vec2 v = Steer();
-  joystick->InputDirection = glm::vec3(v.x, 0.0f, v.y);
-  joystick->isClicked = v != glm::vec2(0.0f);
+  // Decide on a rhythm, like a player's reaction time: a choice is held for a
+  // moment, so that two pulls of equal strength cannot freeze the blob.
+  decisionTimer_ -= Time::deltaTime();
+  if (decisionTimer_ <= 0.0f) {
+    decisionTimer_ = decisionPeriod;
+    heading_ = Steer();
+  }
+  joystick->InputDirection = glm::vec3(heading_.x, 0.0f, heading_.y);
+  joystick->isClicked = heading_ != glm::vec2(0.0f);
 }
 
 }  // namespace orb

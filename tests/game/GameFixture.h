@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "ai/AiController.h"
 #include "arena/FarmManager.h"
 #include "match/GameManager.h"
 #include "match/PlayerController.h"
@@ -95,11 +96,17 @@ class GameFixture : public ::testing::Test {
     }
   }
 
-  // Puts a live blob at a spot with a mass, shield down, at rest.
+  // Puts a live blob at a spot with a mass, shield down, at rest; an AI's
+  // brain is switched off.
   void Place(PlayerController& p, glm::vec2 at, int32_t mass) {
     if (!p.gameObject().activeSelf()) {
       p.gameObject().SetActive(true);
       p.Initialize();
+    }
+    if (p.aiController) {
+      // Test blobs hold still: the brain's checks stop and no state steers.
+      p.aiController->OnDeath();
+      p.aiController->currentState = nullptr;
     }
     p.CancelInvoke("ShieldOff");
     p.isHaveShield = false;

@@ -88,6 +88,7 @@ TEST_F(PlayerRules, HeadingAngles) {
 }
 
 TEST_F(PlayerRules, MoveIgnoresZeroAndLengthAndGhostsStayUpright) {
+  ClearArena();
   PlayerController& ai = Ai(2);
   Place(ai, {0.0f, 0.0f}, 100);
   Frames(1);
@@ -113,6 +114,7 @@ TEST_F(PlayerRules, MoveIgnoresZeroAndLengthAndGhostsStayUpright) {
 }
 
 TEST_F(PlayerRules, DrawnSizeAndZoomEaseTowardsTheMass) {
+  ClearArena();
   PlayerController& user = User();
   Place(user, {0.0f, 0.0f}, 3000);
   const float target = user.GetCellSize();
@@ -130,6 +132,7 @@ TEST_F(PlayerRules, DrawnSizeAndZoomEaseTowardsTheMass) {
 }
 
 TEST_F(PlayerRules, FaceMirrorsWhenTheBlobFacesLeft) {
+  ClearArena();
   PlayerController& ai = Ai(4);
   Place(ai, {0.0f, 0.0f}, 50);
   GameObject& face = ai.eyeRenderer->gameObject();
