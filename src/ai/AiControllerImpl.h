@@ -167,7 +167,6 @@ inline void AiController::GetClosestObjectSearching() {
   const glm::vec2 at = Position2D(own.gameObject());
   const float r = SearchRadius();
 
-  // Mega food first, then rivals (the rival query reuses nothing of it).
   Physics2D::OverlapCircleAll(at, r, gm.megaFoodLayerMask, itemHits_);
   GameObject* foodGoal = NearestObject(itemHits_, at);
 
@@ -176,10 +175,14 @@ inline void AiController::GetClosestObjectSearching() {
   if (own.GetCellSize() == own.GetMaxCellSize()) {
     std::erase_if(rivals_, [](const PlayerController* p) { return p->GetCellSize() == p->GetMaxCellSize(); });
   }
-  // Heaviest first; equal masses keep the query's order.
-  std::stable_sort(rivals_.begin(), rivals_.end(), [](const PlayerController* a, const PlayerController* b) {
-    return a->currentMass > b->currentMass;
-  });
+  // Heaviest first; equal masses keep the query's order. An insertion sort:
+  // stable, in place (no buffer as std::stable_sort takes), and the list is short.
+  for (size_t i = 1; i < rivals_.size(); ++i) {
+    PlayerController* p = rivals_[i];
+    size_t j = i;
+    for (; j > 0 && rivals_[j - 1]->currentMass < p->currentMass; --j) rivals_[j] = rivals_[j - 1];
+    rivals_[j] = p;
+  }
 
   // The heaviest rival; a circle keeps an eye on the nearest ghost instead.
   PlayerController* rivalGoal = rivals_.empty() ? nullptr : rivals_.front();
