@@ -114,9 +114,14 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
     std::fprintf(stderr, "orbivore: unknown sample \"%s\" (known: physics, ui, art, sound)\n", options.sample.c_str());
     return 2;
   }
+  GameSceneData sceneData;
   if (options.sample.empty()) {
-    std::fprintf(stderr, "orbivore: the windowed game is not part of this build yet; use --headless\n");
-    return 1;
+    try {
+      sceneData = LoadGameSceneData();
+    } catch (const DataError& e) {
+      std::fprintf(stderr, "orbivore: bad scene data: %s\n", e.what());
+      return 2;
+    }
   }
   WindowOptions windowOptions;
   windowOptions.fullscreen = options.fullscreen;
@@ -140,8 +145,13 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
     BuildSampleUi(engine);
   } else if (options.sample == "art") {
     BuildSampleArt(engine);
-  } else {
+  } else if (options.sample == "physics") {
     BuildSamplePhysics(engine);
+  } else {
+    GameSceneOptions sceneOptions;
+    sceneOptions.autopilot = options.autopilot;
+    RegisterGameScene(engine, std::move(sceneData), sceneOptions);
+    engine.LoadSceneAsync(kGameSceneBuildIndex);
   }
   LoopOptions loop;
   loop.screenshotAt = options.screenshotAt;

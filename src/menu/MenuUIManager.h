@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "match/GameManager.h"
 #include "platform/core/Object.h"
+#include "platform/core/Random.h"
 #include "platform/core/Singleton.h"
+#include "platform/store/ColorPrefs.h"
 
 namespace orb {
 
@@ -38,8 +41,19 @@ class MenuUIManager : public Component, public SingleInstance<MenuUIManager> {
   bool isShowRateUsPanel = false;
   GameObject* rateUsPanel = nullptr;
 
-  // First frame of the game scene: the menu builds itself.
-  void Initialize() {}
+  // First frame of the game scene: the menu builds itself. Building the shop
+  // gives every skin without a chosen colour a random palette colour, which
+  // the match reads as the user's body colour.
+  void Initialize() {
+    const GameManager* gm = GameManager::instance;
+    if (!gm || gm->inGameObjectColors.empty()) return;
+    for (const SkinItemData& skin : skinItemDatas) {
+      const std::string key = skin.skinName + "Color";
+      if (ColorPrefs::GetColor(key) != Color::Clear()) continue;
+      const int32_t i = Random::Range(0, static_cast<int32_t>(gm->inGameObjectColors.size()));
+      ColorPrefs::SetColor(key, gm->inGameObjectColors[static_cast<size_t>(i)]);
+    }
+  }
   // The coin balance changed: the shown balance follows.
   void UpdateCoinText() {}
 };
