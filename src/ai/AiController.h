@@ -128,5 +128,3 @@ class AiController : public Component {
 
 }  // namespace orb
 
-#include "ai/AiStatesImpl.h"
-#include "ai/AiControllerImpl.h"

@@ -1,6 +1,4 @@
-#pragma once
-// The AI states' rules; included at the end of AiController.h (see
-// AiControllerImpl.h for why the brain is built inline).
+// The AI states' rules: transitions, patrol, attack, avoiding.
 #include <cmath>
 #include <glm/geometric.hpp>
 
@@ -16,30 +14,30 @@
 namespace orb {
 namespace ai_state_detail {
 
-inline constexpr float kMaxHesitation = 0.2f;
-inline constexpr float kCornerEscapeTime = 3.0f;
+constexpr float kMaxHesitation = 0.2f;
+constexpr float kCornerEscapeTime = 3.0f;
 // Wall margin in cell sizes, and the extra band beyond it that counts as near.
-inline constexpr float kWallMarginCells = 4.65f;
-inline constexpr int32_t kNearWallBand = 6;
+constexpr float kWallMarginCells = 4.65f;
+constexpr int32_t kNearWallBand = 6;
 
 // Unit vector of v; the zero vector stays zero.
-inline glm::vec3 Normalized(const glm::vec3& v) {
+glm::vec3 Normalized(const glm::vec3& v) {
   const float length = glm::length(v);
   return length > 0.0f ? v / length : glm::vec3(0.0f);
 }
 
-inline void EnterAttack(AiController& ai) {
+void EnterAttack(AiController& ai) {
   ai.currentState = ai.attackState;
   ai.ClearTimers();
 }
 
-inline void EnterAvoiding(AiController& ai) {
+void EnterAvoiding(AiController& ai) {
   ai.currentState = ai.avoidingState;
   ai.avoidingState->startTime = Random::Range(0.0f, kMaxHesitation);
   ai.ClearTimers();
 }
 
-inline void EnterPatrol(AiController& ai) {
+void EnterPatrol(AiController& ai) {
   ai.patrolState->ChangePosition();
   ai.currentState = ai.patrolState;
 }
@@ -48,16 +46,16 @@ inline void EnterPatrol(AiController& ai) {
 
 // ---------------------------------------------------------------- transitions
 
-inline void PatrolState::ToAttackState() { ai_state_detail::EnterAttack(ai); }
-inline void PatrolState::ToAvoidingState() { ai_state_detail::EnterAvoiding(ai); }
-inline void AttackState::ToPatrolState() { ai_state_detail::EnterPatrol(ai); }
-inline void AttackState::ToAvoidingState() { ai_state_detail::EnterAvoiding(ai); }
-inline void AvoidingState::ToPatrolState() { ai_state_detail::EnterPatrol(ai); }
-inline void AvoidingState::ToAttackState() { ai_state_detail::EnterAttack(ai); }
+void PatrolState::ToAttackState() { ai_state_detail::EnterAttack(ai); }
+void PatrolState::ToAvoidingState() { ai_state_detail::EnterAvoiding(ai); }
+void AttackState::ToPatrolState() { ai_state_detail::EnterPatrol(ai); }
+void AttackState::ToAvoidingState() { ai_state_detail::EnterAvoiding(ai); }
+void AvoidingState::ToPatrolState() { ai_state_detail::EnterPatrol(ai); }
+void AvoidingState::ToAttackState() { ai_state_detail::EnterAttack(ai); }
 
 // ---------------------------------------------------------------- patrol
 
-inline void PatrolState::UpdateState() {
+void PatrolState::UpdateState() {
   Patrol();
   if (timer > 0.0f) {
     timer -= Time::deltaTime();
@@ -66,12 +64,12 @@ inline void PatrolState::UpdateState() {
   }
 }
 
-inline void PatrolState::Patrol() {
+void PatrolState::Patrol() {
   ai.moveVector = glm::vec3(randomMovementVector.x, 0.0f, randomMovementVector.y);
   if (ai.playerController) ai.playerController->Move(ai.moveVector);
 }
 
-inline void PatrolState::ChangePosition() {
+void PatrolState::ChangePosition() {
   const float a = Random::Range(-1.0f, 1.0f);
   const float b = Random::Range(-1.0f, 1.0f);
   randomMovementVector = glm::vec3(a, b, 0.0f);
@@ -81,7 +79,7 @@ inline void PatrolState::ChangePosition() {
 
 // ---------------------------------------------------------------- attack
 
-inline void AttackState::Attack() {
+void AttackState::Attack() {
   using namespace ai_state_detail;
   if (!ai.followGO || !ai.playerController) return;
   const glm::vec3 d = ai.followGO->transform.Position() - ai.playerController->transform().Position();
@@ -92,13 +90,13 @@ inline void AttackState::Attack() {
 
 // ---------------------------------------------------------------- avoiding
 
-inline void AvoidingState::CheckTimer() {
+void AvoidingState::CheckTimer() {
   const float dt = Time::deltaTime();
   startTime = startTime > 0.0f ? startTime - dt : 0.0f;
   cornerTime = cornerTime > 0.0f ? cornerTime - dt : 0.0f;
 }
 
-inline void AvoidingState::Avoiding() {
+void AvoidingState::Avoiding() {
   using namespace ai_state_detail;
   PlayerController* own = ai.playerController;
   if (!own) return;
