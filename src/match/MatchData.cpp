@@ -145,7 +145,6 @@ MatchData ReadMatchData(const DataObject& d, const DataObject& art) {
   }
   // Eating rules are written for a tolerance below 1: equal masses bounce.
   m.eatingTolerance = d.Float("eatingTolerance", Between(0.01, 0.99));
-  m.wallThickness = d.Float("wallThickness", Above(0));
   m.playerPrefab = ReadPlayerTemplate(d.Object("playerPrefab"));
   d.Finish();
 

@@ -92,7 +92,6 @@ struct MatchData {
   std::string AppStoreUrl;
   int32_t tagModeColorCount = 4;
   float eatingTolerance = 0.8f;
-  float wallThickness = 10.0f;
   PlayerTemplateData playerPrefab;
 };
 
