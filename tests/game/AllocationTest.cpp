@@ -10,6 +10,10 @@ namespace {
 std::atomic<long> gAllocations{0};
 }
 
+// The sanitizer build keeps its own allocator (it checks new against delete);
+// allocations are counted in the plain build only.
+#ifndef __SANITIZE_ADDRESS__
+#define ORB_COUNT_ALLOCATIONS 1
 void* operator new(std::size_t size) {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
@@ -17,12 +21,16 @@ void* operator new(std::size_t size) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
 
 namespace orb::test {
 
 class Allocations : public GameFixture {};
 
 TEST_F(Allocations, PlayerPerFrameCodeAllocatesNothing) {
+#ifndef ORB_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocations are counted in the plain build";
+#endif
   Build();
   gm_->StartGame();
   Frames(5);
