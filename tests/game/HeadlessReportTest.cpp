@@ -1,0 +1,73 @@
+// The headless autopilot run end to end, through the program's own entry:
+// the report holds the match counters and no invariant violation; a broken
+// scene data file stops start-up with exit code 2.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/App.h"
+#include "platform/core/Stats.h"
+
+namespace orb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunProgram(std::vector<std::string> args) {
+  args.insert(args.begin(), "orbivore");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  RunStats::Reset();
+  return RunApp(static_cast<int>(argv.size()), argv.data());
+}
+
+fs::path Scratch(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("orbivore-report-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+}  // namespace
+
+TEST(HeadlessReport, AutopilotRunReportsTheMatchAndNoViolations) {
+  const fs::path dir = Scratch("run");
+  const fs::path report = dir / "report.json";
+  const std::string data = std::string(ORB_SOURCE_DIR) + "/data";
+  ASSERT_EQ(RunProgram({"--headless", "--autopilot", "--seconds", "20", "--seed", "9", "--report", report.string(),
+                 "--profile", (dir / "profile").string(), "--data", data}),
+            0);
+  std::ifstream in(report);
+  const nlohmann::json r = nlohmann::json::parse(in);
+  EXPECT_EQ(r.at("frames"), 1200);
+  EXPECT_TRUE(r.at("violations").empty()) << r.at("violations").dump();
+  const auto& c = r.at("counters");
+  EXPECT_GE(c.at("matches").get<int>(), 1);
+  EXPECT_GT(c.at("userFoodEaten").get<int>(), 0);
+  EXPECT_GE(c.at("userBestMass").get<int>(), 10);
+  EXPECT_TRUE(r.at("timing").contains("frameCostMedianUs"));
+  EXPECT_TRUE(r.at("timing").contains("frameCostP99Us"));
+  fs::remove_all(dir);
+}
+
+TEST(HeadlessReport, BrokenSceneDataStopsStartUpWithCodeTwo) {
+  const fs::path dir = Scratch("data");
+  fs::copy(fs::path(ORB_SOURCE_DIR) / "data", dir / "data", fs::copy_options::recursive);
+  {
+    std::ifstream in(dir / "data" / "match.json");
+    nlohmann::json match = nlohmann::json::parse(in);
+    match["playerCount"] = 3;
+    std::ofstream(dir / "data" / "match.json", std::ios::trunc) << match.dump();
+  }
+  EXPECT_EQ(RunProgram({"--headless", "--seconds", "1", "--profile", (dir / "profile").string(), "--data",
+                 (dir / "data").string()}),
+            2);
+  fs::remove_all(dir);
+}
+
+}  // namespace orb::test
