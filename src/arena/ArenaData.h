@@ -32,7 +32,7 @@ struct ArenaData {
   ItemTemplateData portalPrefab;
 };
 
-// Minimum distance between two portals.
+// Minimum distance between two portals (the food field's spacing rule).
 inline constexpr float kPortalSpacing = 80.0f;
 
 // Reads arena.json; the arena bounds are needed to check that the spaced

@@ -9,6 +9,7 @@
 
 #include <glm/vec2.hpp>
 
+#include "arena/ArenaData.h"
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
 
@@ -40,7 +41,7 @@ class FarmManager : public Component, public SingleInstance<FarmManager> {
   std::vector<GameObject*> portals;
 
   static constexpr float kInnerMargin = 12.0f;
-  static constexpr float kPortalSpacing = 80.0f;
+  static constexpr float kPortalSpacing = orb::kPortalSpacing;
   static constexpr float kGhostBonusClearance = 20.0f;
 
   // Creates the items on the first call; (re)starts the three checks.
