@@ -93,6 +93,7 @@ void PlayerController::Initialize() {
 
   newRotation = characterTransform->transform.localRotation;
   characterTransform->transform.localScale = glm::vec3(defaultPlayerSize, 1.0f);
+  SyncColliderScale();
 
   isHaveShield = true;
   isFirst = false;
@@ -275,6 +276,15 @@ void PlayerController::CheckPlayerSize() {
       MoveTowards(glm::vec2(body.localScale.x, body.localScale.y), glm::vec2(g, g), Time::deltaTime() * cellSizeLerpSpeed);
   body.localScale.x = scale.x;
   body.localScale.y = scale.y;
+  SyncColliderScale();
+}
+
+void PlayerController::SyncColliderScale() {
+  if (!circleCollider) return;
+  GameObject& hull = circleCollider->gameObject();
+  if (&hull == characterTransform) return;
+  const glm::vec3& s = characterTransform->transform.localScale;
+  if (hull.transform.localScale != s) hull.transform.localScale = s;
 }
 
 void PlayerController::CheckCameraSize() {

@@ -198,6 +198,9 @@ class PlayerController : public Component {
   Routine ShieldAnimation();
   Routine GhostEndAnimation();
   void SetBodyColor(const Color& color);
+  // The colliders may sit on a node of their own that scales with the body
+  // node but does not turn (so turning never reshapes them): copy the scale.
+  void SyncColliderScale();
 
   // Scratch list of the spawn search, kept to avoid allocating per life.
   std::vector<Collider*> spawnHits_;

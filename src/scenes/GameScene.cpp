@@ -146,8 +146,14 @@ PlayerController& BuildPlayer(GameObject& parent, const MatchData& match, const 
   body.tag = "Player";
   body.layer = layer;
   body.transform.localScale = glm::vec3(t.defaultPlayerSize, 1.0f);
-  auto& circle = body.AddComponent<CircleCollider2D>(t.circleRadius);
-  auto& ghost = body.AddComponent<PolygonCollider2D>(t.ghostPoints);
+  // The colliders scale with the body node but do not turn with it: a turn
+  // would make the physics rebuild them every step.
+  GameObject& hull = Node(root, "Hull");
+  hull.tag = "Player";
+  hull.layer = layer;
+  hull.transform.localScale = body.transform.localScale;
+  auto& circle = hull.AddComponent<CircleCollider2D>(t.circleRadius);
+  auto& ghost = hull.AddComponent<PolygonCollider2D>(t.ghostPoints);
   ghost.SetEnabled(false);
   const float diameter = 2.0f * t.circleRadius;
   // The animation plays on its own node so that it never disturbs the body

@@ -50,8 +50,9 @@ GameSceneData LoadGameSceneData();
 // ---------------------------------------------------------------- templates
 
 // A player: the root carries the body and the controller; the body node
-// turns and scales with the face, thorn, crown and teeth on it; the label,
-// the trail and the player's own inactive bomb sit under the root.
+// turns and scales with the face, thorn, crown and teeth on it; the colliders
+// sit on a node that only scales with it; the label, the trail and the
+// player's own inactive bomb sit under the root.
 PlayerController& BuildPlayer(GameObject& parent, const MatchData& match, const SceneArt& art);
 // The four arena items, each a child of parent.
 GameObject& BuildFood(GameObject& parent, const MatchData& match, const ArenaData& arena, const SceneArt& art,
