@@ -129,9 +129,19 @@ const json& DataObject::Field(std::string_view key) const {
   return *it;
 }
 
+namespace {
+// Whole numbers beyond the signed 64-bit range arrive as unsigned; they must
+// not wrap into small negative values on the way.
+bool FitsInt64(const json& v) {
+  return !v.is_number_unsigned() || v.get<unsigned long long>() <= static_cast<unsigned long long>(INT64_MAX);
+}
+constexpr double kFloatMax = 3.4028234663852886e38;
+}  // namespace
+
 int DataObject::Int(std::string_view key, Limits limits) const {
   const json& v = Field(key);
   if (!v.is_number_integer()) Fail(key, fmt::format("must be a whole number (got {})", Describe(v)));
+  if (!FitsInt64(v)) Fail(key, fmt::format("must fit a 32-bit integer (got {})", Describe(v)));
   const long long n = v.get<long long>();
   if (n < INT32_MIN || n > INT32_MAX) Fail(key, fmt::format("must fit a 32-bit integer (got {})", n));
   if (!Within(static_cast<double>(n), limits)) Fail(key, fmt::format("{} (got {})", LimitsText(limits), n));
@@ -142,7 +152,7 @@ float DataObject::Float(std::string_view key, Limits limits) const {
   const json& v = Field(key);
   if (!v.is_number()) Fail(key, fmt::format("must be a number (got {})", Describe(v)));
   const double d = v.get<double>();
-  if (!std::isfinite(d)) Fail(key, "must be finite");
+  if (!std::isfinite(d) || std::fabs(d) > kFloatMax) Fail(key, fmt::format("must fit a float (got {})", Describe(v)));
   if (!Within(d, limits)) Fail(key, fmt::format("{} (got {})", LimitsText(limits), d));
   return static_cast<float>(d);
 }
@@ -185,8 +195,9 @@ Color DataObject::ColorValue(std::string_view key) const {
 
 glm::vec2 DataObject::Vec2(std::string_view key) const {
   const json& v = Field(key);
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) {
-    Fail(key, fmt::format("must be a pair [x, y] (got {})", Describe(v)));
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
+      std::fabs(v[0].get<double>()) > kFloatMax || std::fabs(v[1].get<double>()) > kFloatMax) {
+    Fail(key, fmt::format("must be a pair [x, y] of numbers (got {})", Describe(v)));
   }
   return {v[0].get<float>(), v[1].get<float>()};
 }
@@ -201,7 +212,9 @@ const json& ArrayField(const DataObject& owner, const json& v, std::string_view 
 std::vector<int> DataObject::Ints(std::string_view key, Limits limits) const {
   std::vector<int> out;
   for (const json& v : ArrayField(*this, Field(key), key)) {
-    if (!v.is_number_integer()) Fail(key, fmt::format("entries must be whole numbers (got {})", Describe(v)));
+    if (!v.is_number_integer() || !FitsInt64(v)) {
+      Fail(key, fmt::format("entries must be 32-bit whole numbers (got {})", Describe(v)));
+    }
     const long long n = v.get<long long>();
     if (n < INT32_MIN || n > INT32_MAX || !Within(static_cast<double>(n), limits)) {
       Fail(key, fmt::format("entries {} (got {})", LimitsText(limits).empty() ? "must fit 32 bits" : LimitsText(limits), n));
@@ -214,7 +227,9 @@ std::vector<int> DataObject::Ints(std::string_view key, Limits limits) const {
 std::vector<float> DataObject::Floats(std::string_view key, Limits limits) const {
   std::vector<float> out;
   for (const json& v : ArrayField(*this, Field(key), key)) {
-    if (!v.is_number()) Fail(key, fmt::format("entries must be numbers (got {})", Describe(v)));
+    if (!v.is_number() || std::fabs(v.get<double>()) > kFloatMax) {
+      Fail(key, fmt::format("entries must be numbers that fit a float (got {})", Describe(v)));
+    }
     if (!Within(v.get<double>(), limits)) Fail(key, fmt::format("entries {} (got {})", LimitsText(limits), v.get<double>()));
     out.push_back(v.get<float>());
   }
@@ -278,7 +293,12 @@ void DataObject::Finish() const {
   // Walk every object read through this one (they were recorded after it).
   for (size_t i = index_; i < shared_->objects.size(); ++i) {
     const Shared::Entry& entry = shared_->objects[i];
-    if (i != index_ && entry.path.rfind(path_, 0) != 0) continue;
+    if (i != index_ && !path_.empty()) {
+      // Only this object's own descendants: "a.b" and "a[0]" belong to "a", "ab" does not.
+      const bool below = entry.path.size() > path_.size() && entry.path.compare(0, path_.size(), path_) == 0 &&
+                         (entry.path[path_.size()] == '.' || entry.path[path_.size()] == '[');
+      if (!below) continue;
+    }
     for (const auto& [name, value] : entry.node->items()) {
       if (!entry.read.count(name)) {
         const std::string field = entry.path.empty() ? name : fmt::format("{}.{}", entry.path, name);

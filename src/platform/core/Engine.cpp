@@ -15,6 +15,7 @@ namespace orb {
 namespace detail {
 // The scheduler's entry of one started routine (the outermost coroutine).
 struct RoutineState {
+  const Engine* engine = nullptr;    // whose clock the waits read
   std::coroutine_handle<> current;  // innermost routine, the one to resume
   double wakeTime = 0.0;
   long wakeFrame = 0;
@@ -46,7 +47,7 @@ struct Engine::RoutineEntry {
 
 void Routine::promise_type::WaitAwaiter::await_suspend(Handle h) noexcept {
   detail::RoutineState* root = self->root;
-  const Engine* engine = Engine::Current();
+  const Engine* engine = root->engine;
   root->current = h;
   root->wakeFrame = (engine ? engine->FrameCount() : 0) + 1;
   root->wakeTime = nextFrameOnly ? 0.0 : (engine ? engine->GameTime() : 0.0) + static_cast<double>(seconds);
@@ -72,21 +73,35 @@ std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handl
 // ---------------------------------------------------------------- engine lifetime
 
 namespace {
+// Live engines in creation order; the last one is current. A list rather than
+// a chain, so engines may be destroyed in any order.
+std::vector<Engine*>& LiveEngines() {
+  static std::vector<Engine*> engines;
+  return engines;
+}
 Engine* gCurrent = nullptr;
+}  // namespace
+
+Engine::Engine(EngineConfig config) : config_(config) {
+  LiveEngines().push_back(this);
+  gCurrent = this;
 }
 
-Engine::Engine(EngineConfig config) : config_(config), previous_(gCurrent) { gCurrent = this; }
-
 Engine::~Engine() {
-  // Routine frames first: their locals may still point at objects.
-  for (auto& r : routines_) {
+  // Routine frames first: their locals may still point at objects. Taken out
+  // of the list first, since a local's destructor may call back into us.
+  std::vector<std::unique_ptr<RoutineEntry>> routines;
+  routines.swap(routines_);
+  for (auto& r : routines) {
     if (r->root) r->root.destroy();
   }
+  routines.clear();
   routines_.clear();
   calls_.clear();
   for (auto& object : objects_) object->destroyed_ = true;
   objects_.clear();
-  if (gCurrent == this) gCurrent = previous_;
+  std::erase(LiveEngines(), this);
+  gCurrent = LiveEngines().empty() ? nullptr : LiveEngines().back();
 }
 
 Engine* Engine::Current() { return gCurrent; }
@@ -189,14 +204,19 @@ void Engine::AfterHierarchyChange(std::vector<GameObject*>& changed) {
 Engine::BuildScope::BuildScope(Engine& engine) : engine_(engine) { ++engine_.buildDepth_; }
 
 Engine::BuildScope::~BuildScope() {
-  if (--engine_.buildDepth_ > 0) return;
-  // Awake may create more objects; they join the end of the queue.
+  if (engine_.buildDepth_ > 1) {
+    --engine_.buildDepth_;
+    return;
+  }
+  // The depth stays at 1 while Awake runs: objects created there, even in a
+  // scope of their own, join the end of this queue.
   for (size_t i = 0; i < engine_.pendingAwake_.size(); ++i) {
     Component* c = engine_.pendingAwake_[i];
-    if (!c) continue;
+    if (!c || c->awoken_) continue;
     c->awoken_ = true;
     c->Awake();
   }
+  engine_.buildDepth_ = 0;
   std::vector<Component*> awoken;
   awoken.swap(engine_.pendingAwake_);
   for (Component* c : awoken) {
@@ -296,6 +316,10 @@ void Engine::SetFixedDeltaTime(float seconds) {
 void Engine::RunFrame(float frameSeconds) {
   if (pendingLoad_) SwapScene();
 
+  if (!std::isfinite(frameSeconds)) {
+    Log::Error("RunFrame: frame length {} is not a number; counted as 0", frameSeconds);
+    frameSeconds = 0.0f;
+  }
   deltaTime_ = std::clamp(frameSeconds, 0.0f, config_.maxDeltaTime);
   time_ += deltaTime_;
   ++frameCount_;
@@ -363,6 +387,10 @@ void Component::InvokeRepeating(std::string name, float delay, float period, std
 
 void Engine::AddCall(Component& owner, std::string name, float delay, float period, bool repeating,
                      std::function<void()> fn) {
+  if (owner.destroyed_) {
+    Log::Warn("Invoke: '{}' on a destroyed component of '{}' is ignored", name, owner.object_->name);
+    return;
+  }
   auto call = std::make_unique<TimedCall>();
   call->owner = &owner;
   call->name = std::move(name);
@@ -432,6 +460,7 @@ RoutineId Component::StartRoutine(Routine routine) {
   entry->id = engine.nextRoutineId_++;
   entry->root = routine.Release();
   entry->root.promise().root = &entry->state;
+  entry->state.engine = &engine;
   entry->state.current = entry->root;
   Engine::RoutineEntry& ref = *entry;
   engine.routines_.push_back(std::move(entry));
@@ -472,12 +501,20 @@ void Engine::RunRoutines() {
     if (frameCount_ < r.state.wakeFrame || time_ + 1e-9 < r.state.wakeTime) continue;
     ResumeRoutine(r);
   }
-  // Frames are destroyed here, never while one of them is running.
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
+  DestroyEndedRoutines();
+}
+
+void Engine::DestroyEndedRoutines() {
+  // Ended entries leave the list before their frames are destroyed: a local's
+  // destructor may start, stop or deactivate, which walks the list. Frames
+  // are never destroyed while one of them is running.
+  std::vector<std::unique_ptr<RoutineEntry>> ended;
+  std::erase_if(routines_, [&ended](std::unique_ptr<RoutineEntry>& r) {
     if (r->running || !(r->stopped || r->state.finished)) return false;
-    r->root.destroy();
+    ended.push_back(std::move(r));
     return true;
   });
+  for (auto& r : ended) r->root.destroy();
 }
 
 // ---------------------------------------------------------------- destruction
@@ -507,7 +544,10 @@ void Engine::DestroyNow(GameObject& object) {
   // Children first, so every OnDestroy still sees its parent.
   const std::vector<GameObject*> children = object.children_;
   for (GameObject* child : children) DestroyNow(*child);
-  for (auto& c : object.components_) {
+  object.destroying_ = true;  // from here on nothing new is attached to it
+  for (size_t i = 0; i < object.components_.size(); ++i) {
+    Component* c = object.components_[i].get();
+    if (c->destroyed_) continue;
     if (c->wasActiveAndEnabled_) {
       c->wasActiveAndEnabled_ = false;
       c->OnDisable();
@@ -532,11 +572,7 @@ void Engine::FreeDestroyed() {
     std::erase(*list, nullptr);
   }
   // Frames of stopped routines of destroyed components go before the objects.
-  std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& r) {
-    if (r->running || !(r->stopped || r->state.finished)) return false;
-    r->root.destroy();
-    return true;
-  });
+  DestroyEndedRoutines();
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });
 }
 

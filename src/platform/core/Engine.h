@@ -148,6 +148,7 @@ class Engine {
   void RunRoutines();
   void ResumeRoutine(RoutineEntry& entry);
   void StopRoutinesOfInactive();
+  void DestroyEndedRoutines();
   void AddCall(Component& owner, std::string name, float delay, float period, bool repeating,
                std::function<void()> fn);
   void CancelCallsOf(const Component& component, std::string_view name, bool allNames);
@@ -157,7 +158,6 @@ class Engine {
   void SwapScene();
 
   EngineConfig config_;
-  Engine* previous_ = nullptr;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   // Creation order; nullptr after destroy until compacted. The moment lists

@@ -43,7 +43,13 @@ void Transform::SetPosition(const glm::vec3& world) {
     localPosition = world;
     return;
   }
-  localPosition = glm::vec3(glm::inverse(parent->transform.WorldMatrix()) * glm::vec4(world, 1.0f));
+  const glm::mat4 parentMatrix = parent->transform.WorldMatrix();
+  if (std::fabs(glm::determinant(parentMatrix)) < 1e-12f) {
+    // A parent scaled to nothing maps every local point onto one spot: no
+    // local position reaches the asked one, so the current one stays.
+    return;
+  }
+  localPosition = glm::vec3(glm::inverse(parentMatrix) * glm::vec4(world, 1.0f));
 }
 
 glm::quat Transform::Rotation() const {
@@ -139,7 +145,10 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     transform.SetPosition(worldPos);
     transform.SetRotation(worldRot);
     const glm::vec3 parentScale = parent_ ? parent_->transform.LossyScale() : glm::vec3(1.0f);
-    transform.localScale = worldScale / parentScale;
+    for (int axis = 0; axis < 3; ++axis) {
+      // A parent axis scaled to nothing keeps the child's own scale on it.
+      if (parentScale[axis] != 0.0f) transform.localScale[axis] = worldScale[axis] / parentScale[axis];
+    }
   }
   std::vector<GameObject*> changed;
   const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
@@ -170,6 +179,14 @@ Component& GameObject::Attach(std::unique_ptr<Component> component, uint8_t mome
   Component& ref = *component;
   ref.object_ = this;
   ref.moments_ = moments;
+  if (destroying_ || destroyed_) {
+    // Kept only so the caller's reference stays valid; it never runs and
+    // goes with the object.
+    Log::Error("AddComponent: '{}' is being destroyed; the new component stays inert", name);
+    ref.destroyed_ = true;
+    components_.push_back(std::move(component));
+    return ref;
+  }
   components_.push_back(std::move(component));
   engine_.OnAttached(ref);
   return ref;

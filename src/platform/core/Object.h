@@ -195,6 +195,7 @@ class GameObject {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool persistent_ = false;
+  bool destroying_ = false;
   bool destroyed_ = false;
 };
 

@@ -50,6 +50,26 @@ TEST(Data, ErrorsNameFileFieldAndRule) {
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.read), c.message);
 }
 
+TEST(Data, NumbersBeyondTheirTypeAreRefusedNotWrapped) {
+  const DataObject d = ParseData(R"({"count": 18446744073709551615, "speed": 1e300, "at": [1e300, 0],
+                                    "list": [18446744073709551615], "floats": [1e300]})",
+                                 "x.json");
+  EXPECT_EQ(ErrorOf([&] { d.Int("count"); }), "x.json: field 'count': must fit a 32-bit integer (got 18446744073709551615)");
+  EXPECT_EQ(ErrorOf([&] { d.Float("speed"); }), "x.json: field 'speed': must fit a float (got 1e+300)");
+  EXPECT_NE(ErrorOf([&] { d.Vec2("at"); }), "(no error)");
+  EXPECT_NE(ErrorOf([&] { d.Ints("list"); }), "(no error)");
+  EXPECT_NE(ErrorOf([&] { d.Floats("floats"); }), "(no error)");
+}
+
+TEST(Data, FinishOfAnInnerObjectLeavesSiblingsWithASimilarNameAlone) {
+  const DataObject d = ParseData(R"({"a": {"x": 1}, "ab": {"y": 2}})", "x.json");
+  const DataObject a = d.Object("a");
+  a.Int("x");
+  d.Object("ab");  // read, but its field not yet
+  EXPECT_NO_THROW(a.Finish());
+  EXPECT_EQ(ErrorOf([&] { d.Finish(); }), "x.json: field 'ab.y': is not a known field");
+}
+
 TEST(Data, UnknownFieldsAreReported) {
   const DataObject d = ParseData(R"({"playerCount": 30, "playrCount": 31, "inner": {"a": 1, "b": 2}})", "arena.json");
   d.Int("playerCount");

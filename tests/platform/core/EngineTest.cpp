@@ -1,6 +1,8 @@
 // The engine's semantics that the game relies on.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -355,6 +357,138 @@ TEST(Moments, OverridesInAnIntermediateBaseAreCalled) {
   auto& d = engine.CreateObject("d").AddComponent<Derived>();
   for (int i = 0; i < 3; ++i) engine.RunFrame(0.016f);
   EXPECT_EQ(d.ticks, 3);
+}
+
+}  // namespace
+}  // namespace orb
+
+// Reentrancy and lifetime: handlers that do surprising things at awkward moments.
+namespace orb {
+namespace {
+
+struct AddsInOnDestroy : Component {
+  void OnDestroy() override { gameObject().AddComponent<AddsInOnDestroy>(); }
+};
+
+TEST(Lifetime, ComponentsAddedWhileAnObjectDiesStayInert) {
+  Engine engine;
+  GameObject& go = engine.CreateObject("dying");
+  for (int i = 0; i < 8; ++i) go.AddComponent<AddsInOnDestroy>();  // enough to make the list grow
+  engine.Destroy(go);
+  engine.RunFrame(0.016f);
+  EXPECT_EQ(engine.Find("dying", true), nullptr);
+}
+
+struct StartsOnUnwind {
+  Component* owner;
+  int* started;
+  ~StartsOnUnwind() {
+    // The routine's frame is being destroyed: starting another must be safe.
+    owner->StartRoutine([](int& n) -> Routine {
+      ++n;
+      co_await NextFrame{};
+    }(*started));
+  }
+};
+
+TEST(Lifetime, ARoutineLocalsDestructorMayCallBackIntoTheEngine) {
+  Engine engine;
+  GameObject& go = engine.CreateObject("a");
+  GameObject& other = engine.CreateObject("b");
+  auto& starter = other.AddComponent<Recorder>("b");
+  auto& r = go.AddComponent<Recorder>("a");
+  int started = 0;
+  r.StartRoutine([](Component& owner, int& n) -> Routine {
+    StartsOnUnwind guard{&owner, &n};
+    co_await WaitSeconds{10.0f};
+  }(starter, started));
+  go.SetActive(false);
+  engine.RunFrame(0.016f);
+  engine.RunFrame(0.016f);
+  EXPECT_EQ(started, 1);
+}
+
+TEST(Lifetime, ATimedCallOnADestroyedComponentIsRefused) {
+  Engine engine;
+  GameObject& parent = engine.CreateObject("parent");
+  GameObject& child = engine.CreateObject("child", &parent);
+  auto& childRecorder = child.AddComponent<Recorder>("child");
+  struct InvokesOnDestroy : Component {
+    Recorder* target = nullptr;
+    int* fired = nullptr;
+    void OnDestroy() override {
+      int* f = fired;
+      target->Invoke("late", 0.0f, [f] { ++*f; });
+    }
+  };
+  int fired = 0;
+  auto& parentHandler = parent.AddComponent<InvokesOnDestroy>();
+  parentHandler.target = &childRecorder;  // destroyed first: children go first
+  parentHandler.fired = &fired;
+  engine.Destroy(parent);
+  for (int i = 0; i < 3; ++i) engine.RunFrame(0.016f);
+  EXPECT_EQ(fired, 0);
+}
+
+TEST(Lifetime, ATemplateBuiltInAwakeDoesNotRepeatAwake) {
+  Engine engine;
+  struct BuildsInAwake : Component {
+    int awakes = 0;
+    void Awake() override {
+      ++awakes;
+      Engine::BuildScope scope(gameObject().engine());
+      engine().CreateObject("part", &gameObject()).AddComponent<Recorder>("part");
+    }
+    Engine& engine() { return gameObject().engine(); }
+  };
+  BuildsInAwake* builder = nullptr;
+  {
+    Engine::BuildScope scope(engine);
+    builder = &engine.CreateObject("root").AddComponent<BuildsInAwake>();
+  }
+  EXPECT_EQ(builder->awakes, 1);
+  EXPECT_NE(engine.Find("part"), nullptr);
+}
+
+TEST(Lifetime, EnginesMayBeDestroyedInAnyOrder) {
+  auto a = std::make_unique<Engine>();
+  auto b = std::make_unique<Engine>();
+  a.reset();
+  EXPECT_EQ(Engine::Current(), b.get());
+  b->RunFrame(0.5f);
+  EXPECT_FLOAT_EQ(Time::deltaTime(), 0.25f);
+  b.reset();
+  EXPECT_EQ(Engine::Current(), nullptr);
+}
+
+TEST(Lifetime, RoutinesWaitOnTheirOwnEnginesClock) {
+  Engine a;
+  std::vector<float> log;
+  auto& r = a.CreateObject("a").AddComponent<Recorder>("a");
+  r.StartRoutine(Wait(1.0f, log));
+  Engine b;  // now current; its clock must not drive a's routine
+  for (int i = 0; i < 10; ++i) b.RunFrame(0.25f);
+  for (int i = 0; i < 3; ++i) a.RunFrame(0.25f);
+  EXPECT_TRUE(log.empty());
+  a.RunFrame(0.25f);
+  EXPECT_EQ(log.size(), 1u);
+}
+
+TEST(Lifetime, AFrameLengthThatIsNotANumberCountsAsZero) {
+  Engine engine;
+  engine.RunFrame(std::numeric_limits<float>::quiet_NaN());
+  engine.RunFrame(0.1f);
+  EXPECT_NEAR(engine.GameTime(), 0.1, 1e-6);
+}
+
+TEST(Transform, AParentScaledToNothingLeavesTheChildsPositionAlone) {
+  Engine engine;
+  GameObject& parent = engine.CreateObject("p");
+  GameObject& child = engine.CreateObject("c", &parent);
+  child.transform.localPosition = {1, 2, 0};
+  parent.transform.localScale = {0, 0, 1};
+  child.transform.SetPosition({5, 5, 0});
+  EXPECT_EQ(child.transform.localPosition, glm::vec3(1, 2, 0));
 }
 
 }  // namespace
