@@ -63,8 +63,12 @@ TEST_F(CommandLine, BadFlagsAreRefused) {
 
 TEST_F(CommandLine, TheSameSeedGivesTheSameReport) {
   const fs::path a = dir / "a.json", b = dir / "b.json";
-  ASSERT_EQ(RunOrbivore("--headless --seconds 20 --seed 9 --report " + a.string() + " " + Profile()).code, 0);
-  ASSERT_EQ(RunOrbivore("--headless --seconds 20 --seed 9 --report " + b.string() + " " + Profile()).code, 0);
+  // Each run starts from a fresh profile: a first start-up draws colours for
+  // the skins, a later one does not, and that is part of the run.
+  const std::string first = "--profile " + (dir / "profile-a").string();
+  const std::string second = "--profile " + (dir / "profile-b").string();
+  ASSERT_EQ(RunOrbivore("--headless --seconds 20 --seed 9 --report " + a.string() + " " + first).code, 0);
+  ASSERT_EQ(RunOrbivore("--headless --seconds 20 --seed 9 --report " + b.string() + " " + second).code, 0);
   nlohmann::json ra = ReadJson(a), rb = ReadJson(b);
   ASSERT_TRUE(ra.contains("timing"));
   EXPECT_GT(ra["timing"]["frameCostMedianUs"].get<double>(), 0.0);
