@@ -57,9 +57,44 @@ bool SetPolygon(b2PolygonShape& shape, const glm::vec2* points, size_t count) {
     hi = glm::max(hi, points[i]);
   }
   if (hi.x - lo.x < kMinPolygonExtent || hi.y - lo.y < kMinPolygonExtent) return false;
+  // Box2D aborts the process on a polygon that its welding of near points and
+  // its hull reduce below a triangle (a sliver, or a thin box turned 45°), so
+  // the same reduction runs here first and such shapes are refused instead.
+  constexpr float kWeld = 0.5f * b2_linearSlop;
+  // Fixed-size scratch: this runs every step for shapes that follow a node.
+  glm::vec2 p[b2_maxPolygonVertices];
+  size_t n = 0;
+  for (size_t i = 0; i < count; ++i) {
+    bool near = false;
+    for (size_t j = 0; j < n && !near; ++j) {
+      const glm::vec2 d = points[i] - p[j];
+      near = glm::dot(d, d) <= kWeld * kWeld;
+    }
+    if (!near) p[n++] = points[i];
+  }
+  std::sort(p, p + n, [](glm::vec2 a, glm::vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+  glm::vec2 hull[2 * b2_maxPolygonVertices];
+  size_t k = 0;
+  for (size_t i = 0; i < n; ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+    hull[k++] = p[i];
+  }
+  for (size_t i = n - 1, t = k + 1; i > 0 && n >= 2; --i) {
+    while (k >= t && cross(hull[k - 2], hull[k - 1], p[i - 1]) <= 0) --k;
+    hull[k++] = p[i - 1];
+  }
+  const size_t hullSize = k > 0 ? k - 1 : 0;
+  if (hullSize < 3) return false;
+  float twiceArea = 0.0f;
+  for (size_t i = 0; i < hullSize; ++i) {
+    const glm::vec2 a = hull[i], b = hull[(i + 1) % hullSize];
+    twiceArea += a.x * b.y - a.y * b.x;
+  }
+  if (std::fabs(twiceArea) < 4.0f * b2_linearSlop * b2_linearSlop) return false;
   b2Vec2 v[b2_maxPolygonVertices];
-  for (size_t i = 0; i < count; ++i) v[i] = ToB2(points[i]);
-  shape.Set(v, static_cast<int32>(count));
+  for (size_t i = 0; i < hullSize; ++i) v[i] = ToB2(hull[i]);
+  shape.Set(v, static_cast<int32>(hullSize));
   return true;
 }
 

@@ -302,6 +302,22 @@ TEST_F(PhysicsTest, VelocitySetBeforeTheBodyExistsIsKept) {
   EXPECT_GT(built->transform.localPosition.x, 1.0f);
 }
 
+TEST_F(PhysicsTest, DegeneratePolygonsAreRefusedNotFatal) {
+  // Shapes Box2D's own welding would reduce below a triangle: it would abort.
+  GameObject& sliver = engine.CreateObject("Sliver");
+  sliver.AddComponent<Rigidbody2D>();
+  sliver.AddComponent<PolygonCollider2D>(std::vector<glm::vec2>{{0, 0}, {1, 1}, {1.001f, 1}});
+  GameObject& body = engine.CreateObject("Body");
+  body.AddComponent<Rigidbody2D>();
+  GameObject& thin = engine.CreateObject("Thin", &body);
+  thin.transform.SetLocalAngle(45.0f);
+  thin.AddComponent<BoxCollider2D>(glm::vec2(4.0f, 0.001f));
+  Steps(3);
+  thin.transform.SetLocalAngle(44.0f);  // the in-place update path too
+  Steps(3);
+  EXPECT_TRUE(world.OverlapCircleAll({0.5f, 0.5f}, 0.01f).empty());
+}
+
 TEST_F(PhysicsTest, ImpulseAndDampingMoveExactlyAsBox2D) {
   const float mass = 2.5f, damping = 1.5f;
   const b2Vec2 impulse(4.0f, -1.0f);
