@@ -5,6 +5,7 @@
 #include "platform/store/SettingsStore.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <ctime>
@@ -236,6 +237,12 @@ struct SettingsStore::Impl {
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     std::string reason;
     OpenStatus status = Open(file.string(), &reason);
+    // A profile we may not read or write (permissions, a read-only disk) is
+    // not damaged: it stays where it is, untouched, for a later run.
+    if (status == OpenStatus::Broken && std::filesystem::is_regular_file(file, ec) &&
+        access(file.c_str(), R_OK | W_OK) != 0) {
+      status = OpenStatus::Unavailable;
+    }
     if (status == OpenStatus::Broken && SetAside(reason)) status = Open(file.string(), &reason);
     if (status == OpenStatus::Ok) return;
     // Nowhere to keep the profile: the game still runs, on a store that lasts
