@@ -9,6 +9,7 @@
 // Sections: helpers · Collider · shapes · arena walls · Rigidbody2D.
 
 namespace orb {
+long gDbg[8];
 
 // ---------------------------------------------------------------- helpers
 
@@ -72,7 +73,14 @@ bool SetPolygon(b2PolygonShape& shape, const glm::vec2* points, size_t count) {
     }
     if (!near) p[n++] = points[i];
   }
-  std::sort(p, p + n, [](glm::vec2 a, glm::vec2 b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  // At most eight points: an insertion sort (std::sort here trips a false
+  // g++ 12 bounds warning on the fixed array).
+  for (size_t i = 1; i < n; ++i) {
+    const glm::vec2 x = p[i];
+    size_t j = i;
+    for (; j > 0 && (p[j - 1].x > x.x || (p[j - 1].x == x.x && p[j - 1].y > x.y)); --j) p[j] = p[j - 1];
+    p[j] = x;
+  }
   auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
   glm::vec2 hull[2 * b2_maxPolygonVertices];
   size_t k = 0;
@@ -179,6 +187,7 @@ void Collider::ShapeChanged() {
 }
 
 void Collider::Build() {
+  ++gDbg[3];
   if (!world_ || !IsActiveAndEnabled() || gameObject().IsDestroyed()) return;
   Rigidbody2D* target = nullptr;
   for (GameObject* o = &gameObject(); o; o = o->Parent()) {
@@ -240,6 +249,7 @@ void Collider::Build() {
 }
 
 void Collider::Teardown() {
+  ++gDbg[4];
   if (body_ && world_) {
     if (ownsBody_) {
       world_->NativeWorld().DestroyBody(body_);
@@ -325,6 +335,7 @@ void Collider::SyncBeforeStep() {
     const bool moved = t.localPosition != s.position || t.localRotation != s.rotation;
     if (!moved && t.localScale == s.scale) return;
     const glm::vec3 p = t.Position();
+    ++gDbg[0]; if (t.localScale != s.scale) ++gDbg[1];
     body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));  // also refreshes the broad-phase boxes
     if (!UpdateShapes(ComputeFrame(), fixtures_)) {
       Refresh();
@@ -346,6 +357,7 @@ void Collider::SyncBeforeStep() {
     Refresh();
     return;
   }
+  ++gDbg[2];
   body_->SetTransform(body_->GetPosition(), body_->GetAngle());
   CaptureState();
 }
@@ -689,7 +701,7 @@ void Rigidbody2D::SyncBeforeStep() {
   if (t.localPosition == cachedPosition_ && t.localRotation == cachedRotation_ && gameObject().Parent() == cachedParent_) {
     return;
   }
-  // Game code moved the object (a spawn, a rebirth): the body follows.
+  ++gDbg[5];
   const glm::vec3 p = t.Position();
   body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));
   CaptureState();
