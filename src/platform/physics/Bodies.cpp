@@ -9,7 +9,6 @@
 // Sections: helpers · Collider · shapes · arena walls · Rigidbody2D.
 
 namespace orb {
-long gDbg[8];
 
 // ---------------------------------------------------------------- helpers
 
@@ -187,7 +186,6 @@ void Collider::ShapeChanged() {
 }
 
 void Collider::Build() {
-  ++gDbg[3];
   if (!world_ || !IsActiveAndEnabled() || gameObject().IsDestroyed()) return;
   Rigidbody2D* target = nullptr;
   for (GameObject* o = &gameObject(); o; o = o->Parent()) {
@@ -249,7 +247,6 @@ void Collider::Build() {
 }
 
 void Collider::Teardown() {
-  ++gDbg[4];
   if (body_ && world_) {
     if (ownsBody_) {
       world_->NativeWorld().DestroyBody(body_);
@@ -335,7 +332,6 @@ void Collider::SyncBeforeStep() {
     const bool moved = t.localPosition != s.position || t.localRotation != s.rotation;
     if (!moved && t.localScale == s.scale) return;
     const glm::vec3 p = t.Position();
-    ++gDbg[0]; if (t.localScale != s.scale) ++gDbg[1];
     body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));  // also refreshes the broad-phase boxes
     if (!UpdateShapes(ComputeFrame(), fixtures_)) {
       Refresh();
@@ -357,7 +353,6 @@ void Collider::SyncBeforeStep() {
     Refresh();
     return;
   }
-  ++gDbg[2];
   body_->SetTransform(body_->GetPosition(), body_->GetAngle());
   CaptureState();
 }
@@ -701,7 +696,7 @@ void Rigidbody2D::SyncBeforeStep() {
   if (t.localPosition == cachedPosition_ && t.localRotation == cachedRotation_ && gameObject().Parent() == cachedParent_) {
     return;
   }
-  ++gDbg[5];
+  // Game code moved the object (a spawn, a rebirth): the body follows.
   const glm::vec3 p = t.Position();
   body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));
   CaptureState();
