@@ -113,6 +113,32 @@ bool SetPolygon(b2PolygonShape& shape, const std::vector<glm::vec2>& outline, gl
   return SetPolygon(shape, p, outline.size());
 }
 
+// Box2D's boxes of a body's fixtures after their shapes changed in place. A
+// shape still inside its fattened tree box only gets its tight box updated:
+// every pair it can touch already has a contact. Otherwise the body is
+// re-synchronised as a whole (new pairs are then looked for before the next
+// step). Moving the body itself through SetTransform would also re-insert a
+// fast mover's proxy every step, since the step's motion margin looks
+// oversized to a move without displacement.
+void RefreshBoxes(b2Body* body, const std::vector<b2Fixture*>& fixtures) {
+  const b2BroadPhase& broadPhase = body->GetWorld()->GetContactManager().m_broadPhase;
+  const b2Transform& xf = body->GetTransform();
+  bool inside = body->IsEnabled();
+  for (size_t i = 0; inside && i < fixtures.size(); ++i) {
+    b2Fixture* f = fixtures[i];
+    const int32 children = f->GetShape()->GetChildCount();
+    for (int32 child = 0; inside && child < children; ++child) {
+      // GetAABB hands out the first member of the fixture's proxy record.
+      auto* proxy = const_cast<b2FixtureProxy*>(reinterpret_cast<const b2FixtureProxy*>(&f->GetAABB(child)));
+      b2AABB box;
+      f->GetShape()->ComputeAABB(&box, xf, child);
+      inside = broadPhase.GetFatAABB(proxy->proxyId).Contains(box);
+      if (inside) proxy->aabb = box;
+    }
+  }
+  if (!inside) body->SetTransform(body->GetPosition(), body->GetAngle());
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- Collider
@@ -181,7 +207,7 @@ void Collider::ShapeChanged() {
     Refresh();
     return;
   }
-  body_->SetTransform(body_->GetPosition(), body_->GetAngle());  // refreshes the broad-phase boxes
+  RefreshBoxes(body_, fixtures_);
   if (attachedRigidbody_) attachedRigidbody_->ApplyMass();
 }
 
@@ -331,13 +357,16 @@ void Collider::SyncBeforeStep() {
     const Transform& t = self.transform;
     const bool moved = t.localPosition != s.position || t.localRotation != s.rotation;
     if (!moved && t.localScale == s.scale) return;
-    const glm::vec3 p = t.Position();
-    body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));  // also refreshes the broad-phase boxes
+    if (moved) {
+      const glm::vec3 p = t.Position();
+      body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));
+    }
     if (!UpdateShapes(ComputeFrame(), fixtures_)) {
       Refresh();
       return;
     }
-    if (!moved) body_->SetTransform(body_->GetPosition(), body_->GetAngle());
+    // After the move: its boxes were computed from the shapes before the resize.
+    RefreshBoxes(body_, fixtures_);
     world_->WakeAround(fixtures_);
     CaptureState();
     return;
@@ -353,7 +382,7 @@ void Collider::SyncBeforeStep() {
     Refresh();
     return;
   }
-  body_->SetTransform(body_->GetPosition(), body_->GetAngle());
+  RefreshBoxes(body_, fixtures_);
   CaptureState();
 }
 

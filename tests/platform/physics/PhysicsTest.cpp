@@ -551,6 +551,19 @@ TEST_F(PhysicsTest, GrowingStaticTriggerReachesABlob) {
   EXPECT_FLOAT_EQ(blast.GetComponent<CircleCollider2D>()->WorldRadius(), 3.0f);
 }
 
+TEST_F(PhysicsTest, StaticTriggerMovedAndScaledInOneFrameReachesWithItsNewSize) {
+  // The broad-phase box must follow the new size at the new spot, not the
+  // old size carried over by the move.
+  GameObject& blob = Blob("Blob", {0.0f, 0.0f});
+  GameObject& blast = Food("Blast", {20.0f, 0.0f}, 0.5f);
+  Steps(2);
+  blast.transform.localPosition = {4.0f, 0.0f, 0.0f};
+  blast.transform.localScale = {8.0f, 8.0f, 1.0f};  // radius 4, reaching the blob's edge
+  Steps(1);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Blast"), 1);
+  ASSERT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.6f).size(), 2u);
+}
+
 TEST_F(PhysicsTest, DestroyedObjectsLeaveTheWorld) {
   GameObject& a = Blob("A", {0.0f, 0.0f});
   GameObject& b = Blob("B", {0.9f, 0.0f});
