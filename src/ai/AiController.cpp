@@ -326,7 +326,7 @@ void AiController::CheckTimer() {
     } else {
       attackBoostTimer = 0.0f;
       checkAttackBoostTimer = false;
-      playerController->Boost();
+      FireBoost();
     }
   }
   if (checkAvoidBoostTimer) {
@@ -335,7 +335,7 @@ void AiController::CheckTimer() {
     } else {
       avoidBoostTimer = 0.0f;
       checkAvoidBoostTimer = false;
-      playerController->Boost();
+      FireBoost();
     }
   }
   if (checkAvoidBombTimer) {
@@ -345,8 +345,24 @@ void AiController::CheckTimer() {
       avoidBombTimer = 0.0f;
       checkAvoidBombTimer = false;
       // The stock may have run out since the countdown was armed.
-      if (playerController->bombCount > 0) playerController->ThrowBomb();
+      if (playerController->bombCount > 0) FireBomb();
     }
+  }
+}
+
+void AiController::FireBoost() {
+  if (pilot) {
+    pilot->PressBoost();
+  } else {
+    playerController->Boost();
+  }
+}
+
+void AiController::FireBomb() {
+  if (pilot) {
+    pilot->PressBomb();
+  } else {
+    playerController->ThrowBomb();
   }
 }
 
@@ -385,6 +401,14 @@ void AiController::ClearTimers() {
   attackBoostTimer = 0.0f;
   avoidBoostTimer = 0.0f;
   avoidBombTimer = 0.0f;
+}
+
+void AiController::Steer(const glm::vec3& direction) {
+  if (pilot) {
+    pilot->Steer(direction);
+  } else if (playerController) {
+    playerController->Move(direction);
+  }
 }
 
 float AiController::SearchRadius() const {

@@ -28,6 +28,17 @@ namespace orb {
 class Collider;
 class PlayerController;
 
+// Carries out a brain's steering, boosts and throws for a blob it does not
+// drive itself: the autopilot of the user's blob hands them to the joystick
+// and to the entry points of the HUD's buttons.
+class IAiPilot {
+ public:
+  virtual ~IAiPilot() = default;
+  virtual void Steer(const glm::vec3& direction) = 0;
+  virtual void PressBoost() = 0;
+  virtual void PressBomb() = 0;
+};
+
 class AiController : public Component {
  public:
   // `Last` only counts the levels; no AI receives it.
@@ -69,6 +80,8 @@ class AiController : public Component {
   // Results of the latest wide blob query and boost-range blob query.
   std::vector<Collider*> mPlayercolliders2D;
   std::vector<Collider*> mPlayerBoostcolliders2D;
+  // Null for an AI blob, whose brain drives it directly.
+  IAiPilot* pilot = nullptr;
 
   // ---------------------------------------------------------------- life
   // Every spawn and respawn (from PlayerController::Initialize): restarts in
@@ -103,6 +116,8 @@ class AiController : public Component {
   void ClearTimers();
   // Search radius around the own blob: 7·c + 35 for cell size c.
   float SearchRadius() const;
+  // The states steer through this: Move of the own blob, or the pilot.
+  void Steer(const glm::vec3& direction);
 
  private:
   // A blob query: the blobs (playerList entries) whose body colliders overlap
@@ -116,6 +131,8 @@ class AiController : public Component {
   void GetClosestObjectAvoiding();
   void GetClosestObjectSearching();
   void ArmAvoidBoost();
+  void FireBoost();
+  void FireBomb();
 
   std::unique_ptr<PatrolState> ownedPatrolState_;
   std::unique_ptr<AttackState> ownedAttackState_;

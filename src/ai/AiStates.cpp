@@ -66,7 +66,7 @@ void PatrolState::UpdateState() {
 
 void PatrolState::Patrol() {
   ai.moveVector = glm::vec3(randomMovementVector.x, 0.0f, randomMovementVector.y);
-  if (ai.playerController) ai.playerController->Move(ai.moveVector);
+  ai.Steer(ai.moveVector);
 }
 
 void PatrolState::ChangePosition() {
@@ -85,7 +85,7 @@ void AttackState::Attack() {
   const glm::vec3 d = ai.followGO->transform.Position() - ai.playerController->transform().Position();
   const glm::vec3 n = Normalized(d);
   ai.moveVector = glm::vec3(n.x, 0.0f, n.y);
-  ai.playerController->Move(ai.moveVector);
+  ai.Steer(ai.moveVector);
 }
 
 // ---------------------------------------------------------------- avoiding
@@ -133,7 +133,7 @@ void AvoidingState::Avoiding() {
     ai.moveVector = glm::vec3(n.x, 0.0f, n.y);
   }
   // Away from the threat (a zero direction does not steer).
-  own->Move(-ai.moveVector);
+  ai.Steer(-ai.moveVector);
 }
 
 }  // namespace orb

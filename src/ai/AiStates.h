@@ -10,7 +10,8 @@
 // state that is already active changes nothing.
 //
 // Every state writes its steering direction into the controller's
-// `moveVector` as (x, 0, y) and steers through PlayerController::Move.
+// `moveVector` as (x, 0, y) and steers through the controller's Steer (Move of
+// the own blob, or the pilot of the user's blob).
 #include <glm/vec3.hpp>
 
 namespace orb {

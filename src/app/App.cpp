@@ -79,6 +79,7 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
   GameSceneOptions sceneOptions;
   sceneOptions.autopilot = options.autopilot;
   sceneOptions.checkInvariants = true;
+  sceneOptions.gameMode = GameModeByName(options.mode);
   RegisterGameScene(engine, std::move(sceneData), sceneOptions);
   engine.LoadSceneAsync(kGameSceneBuildIndex);
 

@@ -1,7 +1,10 @@
 #pragma once
 // A player's own bomb: an inactive child of the player with a trigger
-// collider tagged "Bomb". Thrown, it stays where it was dropped and its blast
-// slows hostile ghosts; afterwards it returns to its owner.
+// collider tagged "Bomb". Thrown (PlayerController::ThrowBomb), it is left
+// under the match's bombs parent where the blob was; becoming active starts
+// its blast, which grows for one second of game time and slows hostile
+// ghosts. Then it shrinks to nothing and returns, inactive, to its owner's
+// centre, also when the owner has died meanwhile.
 #include "platform/core/Object.h"
 
 namespace orb {
@@ -10,8 +13,13 @@ class PlayerController;
 
 class Bomb : public Component {
  public:
-  float bombSpeed = 3.0f;  // growth rate of the blast
+  float bombSpeed = 3.0f;  // growth rate of the blast; the blast lasts 1 s whatever it is
   PlayerController* player = nullptr;  // the thrower
+
+  void OnEnable() override;
+
+ private:
+  Routine BombAnimation();
 };
 
 }  // namespace orb

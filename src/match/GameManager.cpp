@@ -312,8 +312,9 @@ void GameManager::ChangeGameMode() {
 }
 
 void GameManager::ChangeAiNickname(PlayerController& aiPlayer) {
-  if (Random::Value() > 0.15f) {
-    aiPlayer.name = NickNameList::nameList()[static_cast<size_t>(Random::Range(0, NickNameList::kCount))];
+  const std::vector<std::string>& names = NickNameList::nameList();
+  if (Random::Value() > 0.15f && !names.empty()) {
+    aiPlayer.name = names[static_cast<size_t>(Random::Range(0, static_cast<int32_t>(names.size())))];
   } else {
     aiPlayer.name = "玩家";
   }
@@ -332,6 +333,41 @@ int32_t GameManager::GetFirstPlayerScore() {
   const PlayerController& first = *sortScratch_.front();
   const int32_t mass = std::min(first.currentMass, first.maxMass);
   return std::clamp(RoundToInt(static_cast<float>(mass) * 0.14f), 1000, 5000);
+}
+
+// ---------------------------------------------------------------- leader and closing
+
+PlayerController* GameManager::GetFirstPlayer() {
+  // The first of the greatest mass: what a stable sort, heaviest first, puts
+  // in front (ties go to the lower index; inactive players count with their mass).
+  PlayerController* leader = nullptr;
+  for (PlayerController* p : playerList) {
+    if (!leader || p->currentMass > leader->currentMass) leader = p;
+  }
+  return leader;
+}
+
+void GameManager::CheckFirstPlayer() {
+  PlayerController* leader = GetFirstPlayer();
+  for (PlayerController* p : playerList) p->isFirst = p == leader;
+  if (leader && leader != lastLeader_) {
+    if (lastLeader_) RunStats::Add("crownChanges");
+    lastLeader_ = leader;
+  }
+}
+
+void GameManager::CloseArena() {
+  isClosingArena = true;
+  joinSameServerCount = joinSameServerMaxCount;
+  RunStats::Add("arenaClosings");
+  // The HUD's 3-2-1 countdown, which ends in ClosingArena, starts here once
+  // InGameUIManager has it; until then the caller ends the closing itself.
+}
+
+void GameManager::ClosingArena() {
+  for (PlayerController* p : playerList) {
+    if (IsActive(p)) p->TakingDamage();
+  }
 }
 
 // ---------------------------------------------------------------- results

@@ -119,9 +119,13 @@ class GameManager : public Component, public SingleInstance<GameManager> {
   void SetDefaultPrefs();
 
   // ---------------------------------------------------------------- leader and closing
-  void CheckFirstPlayer() {}
-  void CloseArena() {}
-  void ClosingArena() {}
+  // Marks the heaviest blob (ties to the lower index) as the leader; every
+  // other blob loses the mark. The scoreboard refresh calls it.
+  void CheckFirstPlayer();
+  // The arena has grown rich: it is closing, and the next start regenerates it.
+  void CloseArena();
+  // The end of the closing: every blob still active dies, shields or not.
+  void ClosingArena();
 
  private:
   void TransferCoins();
@@ -129,8 +133,10 @@ class GameManager : public Component, public SingleInstance<GameManager> {
   void SpawnPlayer();
   Routine DeadCameraAnimation(int32_t lastScore, int32_t totalKills, float timeAlive, int32_t lastMass);
   void ApplyUsedSkinAndFont();
+  PlayerController* GetFirstPlayer();
 
   std::vector<PlayerController*> sortScratch_;
+  PlayerController* lastLeader_ = nullptr;  // for counting crown changes
 };
 
 }  // namespace orb

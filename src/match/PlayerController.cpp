@@ -5,6 +5,7 @@
 
 #include "ai/AiController.h"
 #include "arena/FarmManager.h"
+#include "controls/VirtualJoystick.h"
 #include "hud/InGameUIManager.h"
 #include "match/Bomb.h"
 #include "match/GameManager.h"
@@ -22,7 +23,7 @@
 #include "platform/store/SettingsStore.h"
 
 // Sections: life · per-frame update · mass rules · eating and combat · death ·
-// abilities.
+// abilities (forms, blinks, boost, bomb, portal dash).
 
 namespace orb {
 namespace {
@@ -37,6 +38,9 @@ constexpr float kAiShieldTime = 0.2f;
 constexpr float kBlinkStep = 0.12f;
 constexpr float kAiRebirthDelay = 8.0f;
 constexpr float kUserRotationSpeed = 8.0f;
+constexpr float kBoostCooldown = 0.5f;
+constexpr float kBombCooldown = 5.0f;
+constexpr float kPortalDashDelay = 0.2f;
 
 glm::vec2 MoveTowards(glm::vec2 from, glm::vec2 to, float maxStep) {
   const glm::vec2 gap = to - from;
@@ -373,7 +377,14 @@ void PlayerController::OnTriggerEnter(Collider& other) {
   }
   if (item.tag == "GhostBonus" && !isHaveShield) {
     item.SetActive(false);
-    if (currentCharacterType == CharacterType::Circle) ChangeCharacterType(CharacterType::Ghost);
+    // A ghost uses the bonus up: its time is not renewed.
+    if (currentCharacterType == CharacterType::Circle) {
+      ChangeCharacterType(CharacterType::Ghost);
+      RunStats::Add("ghostBonusesTaken");
+      if (playerType == PlayerType::Player) RunStats::Add("userGhostBonusesTaken");
+    } else {
+      RunStats::Add("ghostBonusesWasted");
+    }
   }
   if (item.tag == "Bomb" && currentCharacterType == CharacterType::Ghost && &other != bombCollider) {
     const Bomb* bomb = item.GetComponent<Bomb>();
@@ -440,6 +451,8 @@ void PlayerController::TakingDamage(PlayerController* otherPlayer) {
     }
     k.totalKill = SaturatingAdd(k.totalKill, 1);
     RunStats::Add("userKills");
+  } else if (playerType == PlayerType::Player) {
+    RunStats::Add("userKilledByAi");
   }
   const int32_t lastScore = maxScore;
   const int32_t lastMass = currentMass;
@@ -450,6 +463,7 @@ void PlayerController::TakingDamage(PlayerController* otherPlayer) {
     k.EatFood(RoundToInt(static_cast<float>(lastMass) * share));
   }
   if (GameManager::instance->currentGameMode == GameManager::GameMode::标记) {
+    if (temporaryTagModeColor != k.currentTagModeColor) RunStats::Add("tagColourChanges");
     temporaryTagModeColor = k.currentTagModeColor;
   }
   OnDeath(lastScore, lastMass);
@@ -569,8 +583,115 @@ Routine PlayerController::ShieldAnimation() {
 
 void PlayerController::ShieldOff() { isHaveShield = false; }
 
-// Boost and bombs come with the abilities; until then the buttons do nothing.
-void PlayerController::Boost() {}
-void PlayerController::ThrowBomb() {}
+VirtualJoystick* PlayerController::UserJoystick() {
+  // The joystick sits under the HUD's screen and stays the same all run.
+  if (!joystick_ && InGameUIManager::instance) {
+    joystick_ = InGameUIManager::instance->gameObject().GetComponentInChildren<VirtualJoystick>(true);
+  }
+  return joystick_;
+}
+
+glm::vec3 PlayerController::RandomDirection() {
+  const float x = Random::Range(-1.0f, 1.0f);
+  const float y = Random::Range(-1.0f, 1.0f);
+  return glm::vec3(x, 0.0f, y);
+}
+
+void PlayerController::Push(const glm::vec3& v, float strength) {
+  const float radians = glm::radians(GetAngle2DFloat(v));
+  if (rb) rb->AddImpulse(glm::vec2(std::cos(radians), std::sin(radians)) * strength);
+}
+
+void PlayerController::Boost() {
+  if (!isCanBoost || currentCharacterType == CharacterType::Ghost) return;
+  isCanBoost = false;
+  boostTimer = kBoostCooldown;
+
+  glm::vec3 v(0.0f);
+  if (playerType == PlayerType::AI) {
+    if (aiController) {
+      // Fleeing and patrolling blobs boost against their steering direction.
+      v = aiController->moveVector;
+      if (aiController->currentState != aiController->attackState) v *= -1.0f;
+    }
+  } else if (const VirtualJoystick* stick = UserJoystick()) {
+    v = stick->InputDirection;
+  }
+  if (v == glm::vec3(0.0f)) v = RandomDirection();
+  // An impulse of its own, not scaled by the time step like Move.
+  Push(v, static_cast<float>(boostSpeed));
+  EatFood(-TruncToInt(static_cast<float>(currentMass) * 0.05f));
+  CheckPlayerSize();
+
+  if (thisTrailRenderer) {
+    thisTrailRenderer->Clear();
+    thisTrailRenderer->startWidth = characterTransform->transform.localScale.x * 8.0f;
+    thisTrailRenderer->SetEnabled(true);
+    Invoke("DisableTrail", thisTrailRenderer->time * 3.0f, [this] { DisableTrail(); });
+  }
+  RunStats::Add("boosts");
+  if (playerType == PlayerType::Player) RunStats::Add("userBoosts");
+}
+
+void PlayerController::DisableTrail() {
+  if (thisTrailRenderer) thisTrailRenderer->SetEnabled(false);
+}
+
+void PlayerController::ThrowBomb() {
+  if (!isCanThrowBomb || currentCharacterType == CharacterType::Ghost) return;
+  if (myBomb) {
+    myBomb->player = this;
+    // Left behind where the blob is; the blast starts as it becomes active.
+    GameObject& bomb = myBomb->gameObject();
+    bomb.SetParent(GameManager::instance->bombsParent, true);
+    bomb.SetActive(true);
+  }
+  isCanThrowBomb = false;
+  bombTimer = kBombCooldown;
+  bombCount = SaturatingSub(bombCount, 1);
+  RunStats::Add("bombsThrown");
+  if (playerType == PlayerType::Player) RunStats::Add("userBombsThrown");
+}
+
+Routine PlayerController::EnterPortal() {
+  inPortal = true;
+  StartRoutine(PortalAnimation(playerBodyRenderer));
+  co_await WaitSeconds{kPortalDashDelay};
+  const VirtualJoystick* stick = UserJoystick();
+  glm::vec3 v = stick ? stick->InputDirection : glm::vec3(0.0f);
+  if (v == glm::vec3(0.0f) || !stick || !stick->isClicked) v = RandomDirection();
+  Push(v, static_cast<float>(boostSpeed) * 2.0f);
+}
+
+Routine PlayerController::PortalAnimation(SpriteRenderer* animGo) {
+  // Shrinks to nothing in about a third of a second, then grows back in
+  // about half a second.
+  auto scaleTowards = [animGo](glm::vec2 to, float t) {
+    if (!animGo) return;
+    glm::vec3& s = animGo->transform().localScale;
+    const float f = std::clamp(t, 0.0f, 1.0f);
+    s.x = Lerp(s.x, to.x, f);
+    s.y = Lerp(s.y, to.y, f);
+  };
+  const glm::vec2 from(1.0f, 1.0f);
+  glm::vec2 to(0.0f, 0.0f);
+  float t = 0.0f;
+  do {
+    scaleTowards(to, t);
+    co_await NextFrame{};
+    t += 3.0f * Time::deltaTime();
+  } while (t < 1.0f);
+  to = from;
+  t = 0.0f;
+  scaleTowards(to, t);
+  co_await NextFrame{};
+  while (true) {
+    t += 2.0f * Time::deltaTime();
+    if (t >= 1.0f) break;
+    scaleTowards(to, t);
+    co_await NextFrame{};
+  }
+  inPortal = false;
+}
 
 }  // namespace orb

@@ -29,6 +29,7 @@ class Bomb;
 class SpriteRenderer;
 class TextRenderer;
 class TrailRenderer;
+class VirtualJoystick;
 class XpFood;
 
 class PlayerController : public Component {
@@ -172,9 +173,20 @@ class PlayerController : public Component {
   void OnCollisionStay(const Collision& collision) override;
 
   // ---------------------------------------------------------------- abilities
-  // The HUD's buttons and the AI call these; they belong to the abilities.
+  // A dash that costs 5 % of the mass (nothing below mass 20) and leaves a
+  // trail; ready again 0.5 s of circle time later. An AI dashes along its
+  // steering (against it unless attacking), the user along the joystick; a
+  // zero direction dashes somewhere at random. Ghosts cannot boost. The HUD's
+  // boost button and the AI's countdowns call it.
   void Boost();
+  // Leaves the blob's bomb behind where it is: its blast grows for a second
+  // and slows hostile ghosts. Ready again 5 s of circle time later. Does not
+  // check the stock (the HUD and the AI do); ghosts cannot throw.
   void ThrowBomb();
+  // The portal dash of the user's blob: the body shrinks and grows back while,
+  // after 0.2 s, the blob is flung along the held joystick (or at random) with
+  // twice the boost. Start it with StartRoutine.
+  Routine EnterPortal();
 
   // Exposed for the rules of other subsystems and tests.
   void ChangeCharacterType(CharacterType characterType);
@@ -197,6 +209,13 @@ class PlayerController : public Component {
   void ShieldOff();
   Routine ShieldAnimation();
   Routine GhostEndAnimation();
+  Routine PortalAnimation(SpriteRenderer* animGo);
+  void DisableTrail();
+  // The joystick that steers the user's blob.
+  VirtualJoystick* UserJoystick();
+  static glm::vec3 RandomDirection();
+  // An impulse of strength along the heading of v.
+  void Push(const glm::vec3& v, float strength);
   void SetBodyColor(const Color& color);
   // The colliders may sit on a node of their own that scales with the body
   // node but does not turn (so turning never reshapes them): copy the scale.
@@ -204,6 +223,7 @@ class PlayerController : public Component {
 
   // Scratch list of the spawn search, kept to avoid allocating per life.
   std::vector<Collider*> spawnHits_;
+  VirtualJoystick* joystick_ = nullptr;
 };
 
 }  // namespace orb

@@ -1,36 +1,39 @@
 #pragma once
-// A pilot for the user's blob in headless runs: it steers through the
-// joystick's InputDirection towards the nearest food (or a blob it can eat)
-// and away from blobs that can eat it. It stands in for a player; the AI
-// brain takes its place once it exists.
+// A pilot for the user's blob (headless runs, and windows asked for it): the
+// AI brain at Professional skill plays the user. The brain's steering goes
+// into the joystick's InputDirection (held while it steers), and its boosts
+// and throws press the same entry points as the HUD's boost and bomb buttons.
+// The brain runs while the user's blob is alive: it starts with each life and
+// stops at each death.
 #include <glm/glm.hpp>
-#include <vector>
 
+#include "ai/AiController.h"
 #include "platform/core/Object.h"
 
 namespace orb {
 
 class VirtualJoystick;
 
-class Autopilot : public Component {
+class Autopilot : public Component, public IAiPilot {
  public:
   VirtualJoystick* joystick = nullptr;
-  float threatRadius = 25.0f;  // flee within this gap to a threat
-  float safetyMargin = 15.0f;  // food this close to a threat is left alone
-  float preyRadius = 40.0f;
-  float decisionPeriod = 0.25f;
 
+  void Awake() override;
   void Update() override;
 
+  // IAiPilot
+  void Steer(const glm::vec3& direction) override;
+  void PressBoost() override;
+  void PressBomb() override;
+
+  // The brain (on the pilot's own object; its timed calls run there).
+  AiController* brain() const { return brain_; }
+
  private:
-  glm::vec2 Steer();
-  struct Threat {
-    glm::vec2 at;
-    float keepOut;
-  };
-  std::vector<Threat> threats_;  // reused every decision
-  glm::vec2 heading_{0.0f};
-  float decisionTimer_ = 0.0f;
+  void Release();
+  AiController* brain_ = nullptr;
+  bool flying_ = false;   // the brain runs for the current life
+  bool steered_ = false;  // the brain steered in this frame
 };
 
 }  // namespace orb

@@ -11,6 +11,7 @@
 #include "hud/InGameUIManager.h"
 #include "match/Bomb.h"
 #include "match/GameManager.h"
+#include "match/NickNameList.h"
 #include "match/PlayerController.h"
 #include "match/UpdateManager.h"
 #include "menu/MenuUIManager.h"
@@ -107,6 +108,7 @@ GameSceneData LoadGameSceneData() {
   d.arena = LoadArenaData(d.match.areaRangeX, d.match.areaRangeY);
   d.controls = LoadControlsData();
   d.art = ReadSceneArt(LoadData("art.json"));
+  d.nickNames = NickNameList::Load();
   // Item layers must be layers of match.json.
   const DataObject arena = LoadData("arena.json");
   for (const ItemTemplateData* item : {&d.arena.foodPrefab, &d.arena.megaFoodPrefab, &d.arena.ghostBonusPrefab,
@@ -292,6 +294,7 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
   const MatchData& m = data.match;
   // Copies the templates keep for the whole scene.
   auto shared = std::make_shared<GameSceneData>(data);
+  NickNameList::Use(data.nickNames);
 
   GameObject& cameraObject = engine.CreateObject("Main Camera");
   cameraObject.transform.localPosition = glm::vec3(0.0f, 0.0f, -10.0f);
@@ -382,7 +385,7 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
   gm.ghostBonusLayerMask = m.ghostBonusLayerMask;
   gm.camera = &follow;
   gm.mainCamera = &camera;
-  gm.currentGameMode = static_cast<GameManager::GameMode>(m.currentGameMode);
+  gm.currentGameMode = static_cast<GameManager::GameMode>(options.gameMode.value_or(m.currentGameMode));
   gm.playerCount = m.playerCount;
   gm.inGameObjectColors = m.inGameObjectColors;
   gm.teamModeRedColor = m.teamModeRedColor;
@@ -416,6 +419,13 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
   if (options.startMatchesAutomatically) managers.AddComponent<MatchStarter>();
   if (options.autopilot) managers.AddComponent<Autopilot>().joystick = stickControl;
   if (options.checkInvariants) managers.AddComponent<MatchInvariants>();
+}
+
+std::optional<int32_t> GameModeByName(std::string_view name) {
+  if (name == "ffa") return static_cast<int32_t>(GameManager::GameMode::自由);
+  if (name == "teams") return static_cast<int32_t>(GameManager::GameMode::团队);
+  if (name == "tag") return static_cast<int32_t>(GameManager::GameMode::标记);
+  return std::nullopt;
 }
 
 void RegisterGameScene(Engine& engine, GameSceneOptions options) {

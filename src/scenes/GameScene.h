@@ -6,7 +6,10 @@
 // arena.json, controls.json, art.json).
 //
 // Sections: scene data · templates · the scene.
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arena/ArenaData.h"
@@ -42,6 +45,7 @@ struct GameSceneData {
   ArenaData arena;
   ControlsData controls;
   SceneArt art;
+  std::vector<std::string> nickNames;  // data/nicknames.json
 };
 
 // Reads and checks every file the scene is built from (DataError on a fault).
@@ -70,7 +74,12 @@ struct GameSceneOptions {
   // Headless runs: a pilot steers the user's blob; invariants are checked every frame.
   bool autopilot = false;
   bool checkInvariants = false;
+  // The game mode the arena starts in, in place of the scene data's.
+  std::optional<int32_t> gameMode;
 };
+
+// "ffa", "teams", "tag" -> the game mode's number; nothing for other names.
+std::optional<int32_t> GameModeByName(std::string_view name);
 
 // Builds the scene into the engine (inside the caller's build scope or its own).
 void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOptions& options = {});

@@ -60,7 +60,9 @@ class AiFixture : public ::testing::Test {
 
   // Builds the scene and runs its first frame (players created, all inactive).
   void Build(bool autoStart = false) {
-    BuildGameScene(*engine_, data_, GameSceneOptions{autoStart});
+    GameSceneOptions options;
+    options.startMatchesAutomatically = autoStart;
+    BuildGameScene(*engine_, data_, options);
     Frames(1);
     gm_ = GameManager::instance;
     ASSERT_NE(gm_, nullptr);

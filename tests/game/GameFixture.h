@@ -68,7 +68,9 @@ class GameFixture : public ::testing::Test {
 
   // Builds the scene from data_ and runs the first frame (players created).
   void Build(bool autoStart = false) {
-    BuildGameScene(*engine_, data_, GameSceneOptions{autoStart});
+    GameSceneOptions options;
+    options.startMatchesAutomatically = autoStart;
+    BuildGameScene(*engine_, data_, options);
     Frames(1);
     gm_ = GameManager::instance;
     ASSERT_NE(gm_, nullptr);
@@ -83,11 +85,12 @@ class GameFixture : public ::testing::Test {
   PlayerController& Ai(int index) { return *gm_->playerList.at(static_cast<size_t>(index)); }
 
   // Takes every blob, mega food and ghost bonus out of the arena (no rebirth
-  // pending), for tests that set up their own encounter.
+  // pending, no brain checking), for tests that set up their own encounter.
   void ClearArena() {
     for (PlayerController* p : gm_->playerList) {
       p->CancelInvoke("AiSpawnAgain");
       p->gameObject().SetActive(false);
+      if (p->aiController) p->aiController->OnDeath();  // the brain's checks too
     }
     if (FarmManager* farm = FarmManager::instance) {
       for (GameObject* item : farm->megaFoods) item->SetActive(false);
