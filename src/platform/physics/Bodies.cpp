@@ -261,6 +261,7 @@ void Collider::Build() {
     body_ = nullptr;
     attachedRigidbody_ = nullptr;
     ownsBody_ = false;
+    PublishWatch();
     return;
   }
   if (attachedRigidbody_) {
@@ -288,6 +289,7 @@ void Collider::Teardown() {
   body_ = nullptr;
   attachedRigidbody_ = nullptr;
   ownsBody_ = false;
+  PublishWatch();
 }
 
 void Collider::ForgetBody() {
@@ -295,6 +297,7 @@ void Collider::ForgetBody() {
   body_ = nullptr;
   attachedRigidbody_ = nullptr;
   ownsBody_ = false;
+  PublishWatch();
 }
 
 Collider::ShapeFrame Collider::ComputeFrame() const {
@@ -325,6 +328,7 @@ void Collider::CaptureState() {
   cachedLayer_ = self.layer;
   if (ownsBody_) {
     own_ = {&self, self.transform.localPosition, self.transform.localRotation, self.transform.localScale};
+    PublishWatch();
     return;
   }
   chain_.clear();
@@ -333,6 +337,7 @@ void Collider::CaptureState() {
     chain_.push_back({o, o->transform.localPosition, o->transform.localRotation, o->transform.localScale});
   }
   if (bodyObject) bodyObjectScale_ = bodyObject->transform.localScale;
+  PublishWatch();
 }
 
 void Collider::ApplyFilter() {
@@ -342,6 +347,11 @@ void Collider::ApplyFilter() {
   }
   cachedLayer_ = layer;
   for (b2Fixture* f : fixtures_) f->Refilter();  // the world's contact filter re-reads the layer
+  PublishWatch();
+}
+
+void Collider::PublishWatch() {
+  if (world_) world_->UpdateWatch(*this);
 }
 
 void Collider::SyncBeforeStep() {

@@ -153,6 +153,8 @@ class Collider : public Component {
   // Per step: notices transform, parent and layer changes.
   void SyncBeforeStep();
   void ApplyFilter();
+  // Hands the world what the per-step check compares against.
+  void PublishWatch();
 
   PhysicsWorld* world_ = nullptr;
   size_t registryIndex_ = 0;
@@ -406,6 +408,19 @@ class PhysicsWorld : public EngineSystem {
   void Register(Rigidbody2D& body);
   void Unregister(Rigidbody2D& body);
   void RefilterAll();
+  // The per-step check of a collider, kept beside the registry so the scan
+  // over thousands of static items reads one packed record and the object's
+  // transform, not the collider: what its last sync saw.
+  struct Watch {
+    const GameObject* object = nullptr;  // null: not in the world, nothing to check
+    const GameObject* parent = nullptr;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+    int layer = 0;
+    bool ownsBody = false;  // a collider on a body's object is checked in full
+  };
+  void UpdateWatch(const Collider& collider);
   // Wakes the bodies whose boxes overlap the fixtures, so a new or moved
   // collider is seen by resting bodies.
   void WakeAround(const std::vector<b2Fixture*>& fixtures);
@@ -422,6 +437,7 @@ class PhysicsWorld : public EngineSystem {
   std::unique_ptr<Listener> listener_;
   std::array<LayerMask, kLayerCount> masks_;
   std::vector<Collider*> colliders_;   // registration order; null after unregister
+  std::vector<Watch> watches_;         // one per registry slot
   std::vector<Rigidbody2D*> bodies_;   // registration order; null after unregister
   bool needsCompaction_ = false;
   uint64_t nextColliderId_ = 1;

@@ -101,14 +101,32 @@ void PhysicsWorld::SetSettings(const PhysicsSettings& settings) {
 uint64_t PhysicsWorld::Register(Collider& collider) {
   collider.registryIndex_ = colliders_.size();
   colliders_.push_back(&collider);
+  watches_.emplace_back();
   return nextColliderId_++;
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
   if (collider.registryIndex_ < colliders_.size() && colliders_[collider.registryIndex_] == &collider) {
     colliders_[collider.registryIndex_] = nullptr;
+    watches_[collider.registryIndex_] = Watch{};
     needsCompaction_ = true;
   }
+}
+
+void PhysicsWorld::UpdateWatch(const Collider& c) {
+  if (c.registryIndex_ >= colliders_.size() || colliders_[c.registryIndex_] != &c) return;
+  Watch& w = watches_[c.registryIndex_];
+  if (!c.IsLive()) {
+    w = Watch{};
+    return;
+  }
+  w.object = &c.gameObject();
+  w.parent = c.cachedParent_;
+  w.layer = c.cachedLayer_;
+  w.ownsBody = c.ownsBody_;
+  w.position = c.own_.position;
+  w.rotation = c.own_.rotation;
+  w.scale = c.own_.scale;
 }
 
 void PhysicsWorld::Register(Rigidbody2D& body) {
@@ -126,8 +144,16 @@ void PhysicsWorld::Unregister(Rigidbody2D& body) {
 void PhysicsWorld::Compact() {
   if (!needsCompaction_ || dispatching_) return;
   needsCompaction_ = false;
-  std::erase(colliders_, nullptr);
-  for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->registryIndex_ = i;
+  size_t kept = 0;
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    if (!colliders_[i]) continue;
+    colliders_[kept] = colliders_[i];
+    watches_[kept] = watches_[i];
+    colliders_[kept]->registryIndex_ = kept;
+    ++kept;
+  }
+  colliders_.resize(kept);
+  watches_.resize(kept);
   std::erase(bodies_, nullptr);
   for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->registryIndex_ = i;
 }
@@ -189,19 +215,30 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
   for (size_t i = 0; i < bodies_.size(); ++i) {
     if (bodies_[i]) bodies_[i]->SyncBeforeStep();
   }
-  // Thousands of static items: fetch colliders and their objects ahead, since
-  // each check is a few compares and the rest is waiting for memory.
+  // Thousands of static items: the packed records are read in order and each
+  // object's transform is fetched ahead, since a check is a few compares and
+  // the rest is waiting for memory. A collider is synced in full only when
+  // its object differs from what the last sync saw, or when it sits on a body.
   constexpr size_t kAhead = 8;
   const size_t count = colliders_.size();
   for (size_t i = 0; i < count; ++i) {
-    if (i + 2 * kAhead < count && colliders_[i + 2 * kAhead]) {
-      const char* ahead = reinterpret_cast<const char*>(colliders_[i + 2 * kAhead]);
-      for (int line = 0; line < 4; ++line) __builtin_prefetch(ahead + 64 * line);
+    if (i + kAhead < count) {
+      if (const GameObject* ahead = watches_[i + kAhead].object) {
+        const char* at = reinterpret_cast<const char*>(&ahead->layer);
+        __builtin_prefetch(at);
+        __builtin_prefetch(at + 64);
+        __builtin_prefetch(at + 88);
+      }
     }
-    if (i + kAhead < count && colliders_[i + kAhead]) {
-      const GameObject* ahead = &colliders_[i + kAhead]->gameObject();
-      __builtin_prefetch(&ahead->transform);
-      __builtin_prefetch(reinterpret_cast<const char*>(&ahead->transform) + 64);
+    const Watch& w = watches_[i];
+    if (!w.object) continue;
+    if (w.ownsBody) {
+      const GameObject& o = *w.object;
+      const Transform& t = o.transform;
+      if (o.Parent() == w.parent && o.layer == w.layer && t.localPosition == w.position &&
+          t.localRotation == w.rotation && t.localScale == w.scale) {
+        continue;
+      }
     }
     if (colliders_[i]) colliders_[i]->SyncBeforeStep();
   }
