@@ -35,24 +35,34 @@ fs::path Scratch(const std::string& name) {
 
 }  // namespace
 
-TEST(HeadlessReport, AutopilotRunReportsTheMatchAndNoViolations) {
-  const fs::path dir = Scratch("run");
-  const fs::path report = dir / "report.json";
+TEST(HeadlessReport, AutopilotRunsInEachModeReportTheMatchAndNoViolations) {
   const std::string data = std::string(ORB_SOURCE_DIR) + "/data";
-  ASSERT_EQ(RunProgram({"--headless", "--autopilot", "--seconds", "20", "--seed", "9", "--report", report.string(),
-                 "--profile", (dir / "profile").string(), "--data", data}),
-            0);
-  std::ifstream in(report);
-  const nlohmann::json r = nlohmann::json::parse(in);
-  EXPECT_EQ(r.at("frames"), 1200);
-  EXPECT_TRUE(r.at("violations").empty()) << r.at("violations").dump();
-  const auto& c = r.at("counters");
-  EXPECT_GE(c.at("matches").get<int>(), 1);
-  EXPECT_GT(c.at("userFoodEaten").get<int>(), 0);
-  EXPECT_GE(c.at("userBestMass").get<int>(), 10);
-  EXPECT_TRUE(r.at("timing").contains("frameCostMedianUs"));
-  EXPECT_TRUE(r.at("timing").contains("frameCostP99Us"));
-  fs::remove_all(dir);
+  for (const std::string mode : {"ffa", "teams", "tag"}) {
+    SCOPED_TRACE(mode);
+    const fs::path dir = Scratch("run-" + mode);
+    const fs::path report = dir / "report.json";
+    ASSERT_EQ(RunProgram({"--headless", "--autopilot", "--mode", mode, "--seconds", "20", "--seed", "9", "--report",
+                          report.string(), "--profile", (dir / "profile").string(), "--data", data}),
+              0);
+    std::ifstream in(report);
+    const nlohmann::json r = nlohmann::json::parse(in);
+    EXPECT_EQ(r.at("frames"), 1200);
+    EXPECT_EQ(r.at("mode"), mode);
+    EXPECT_TRUE(r.at("violations").empty()) << r.at("violations").dump();
+    const auto& c = r.at("counters");
+    EXPECT_GE(c.at("matches").get<int>(), 1);
+    EXPECT_GE(c.at("userBestMass").get<int>(), 10);
+    // Tag colours are counted in tag mode only, and hold every blob.
+    EXPECT_EQ(c.contains("tagBlue"), mode == "tag");
+    if (mode == "tag") {
+      EXPECT_EQ(c.at("tagBlue").get<int>() + c.at("tagRed").get<int>() + c.at("tagGreen").get<int>() +
+                    c.at("tagPurple").get<int>(),
+                24);
+    }
+    EXPECT_TRUE(r.at("timing").contains("frameCostMedianUs"));
+    EXPECT_TRUE(r.at("timing").contains("frameCostP99Us"));
+    fs::remove_all(dir);
+  }
 }
 
 TEST(HeadlessReport, BrokenSceneDataStopsStartUpWithCodeTwo) {

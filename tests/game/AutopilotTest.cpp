@@ -1,0 +1,111 @@
+// The pilot of the user's blob: the AI brain at Professional skill, steering
+// through the joystick and pressing boost and bomb like the HUD's buttons;
+// it flies each life and stops at each death.
+#include "GameFixture.h"
+#include "controls/VirtualJoystick.h"
+#include "hud/InGameUIManager.h"
+#include "match/Bomb.h"
+#include "scenes/Autopilot.h"
+#include "scenes/MatchStarter.h"
+
+namespace orb::test {
+
+class Pilot : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    GameSceneOptions options;
+    options.autopilot = true;
+    BuildGameScene(*engine_, data_, options);
+    Frames(1);
+    gm_ = GameManager::instance;
+    ASSERT_NE(gm_, nullptr);
+    pilot_ = gm_->gameObject().GetComponent<Autopilot>();
+    ASSERT_NE(pilot_, nullptr);
+    stick_ = pilot_->joystick;
+    ASSERT_NE(stick_, nullptr);
+    brain_ = pilot_->brain();
+  }
+  // Arms one countdown of the brain to fire in the next frame, with a goal.
+  void ArmNow(IAiState* state, bool AiController::*flag, float AiController::*timer) {
+    brain_->currentState = state;
+    brain_->followGO = &Ai(1).gameObject();
+    brain_->isCanBoost = true;
+    brain_->*flag = true;
+    brain_->*timer = 0.0f;
+  }
+  Autopilot* pilot_ = nullptr;
+  VirtualJoystick* stick_ = nullptr;
+  AiController* brain_ = nullptr;
+};
+
+TEST_F(Pilot, TheBrainSteersTheUsersBlobThroughTheJoystick) {
+  Seconds(0.5f);
+  PlayerController& user = User();
+  ASSERT_TRUE(user.gameObject().activeSelf());
+  EXPECT_EQ(brain_->playerController, &user);
+  EXPECT_EQ(brain_->skillLevel, AiController::SkillLevel::Professional);
+  EXPECT_EQ(user.aiController, nullptr);  // still the user's blob
+  EXPECT_TRUE(brain_->IsInvoking("GetClosestObject"));
+  EXPECT_TRUE(brain_->IsInvoking("CheckFollowGO"));
+  const glm::vec3 start = user.transform().Position();
+  int held = 0;
+  for (int i = 0; i < 240; ++i) {
+    Frames(1);
+    if (!stick_->isClicked) {
+      EXPECT_EQ(stick_->InputDirection, glm::vec3(0.0f));
+      continue;
+    }
+    ++held;
+    // Along moveVector, or against it while fleeing (the decision may have
+    // switched the state after the steering in the same frame).
+    EXPECT_TRUE(stick_->InputDirection == brain_->moveVector || stick_->InputDirection == -brain_->moveVector);
+  }
+  EXPECT_GT(held, 200);
+  EXPECT_GT(glm::distance(user.transform().Position(), start), 20.0f);
+}
+
+TEST_F(Pilot, CountdownsPressBoostAndBombLikeTheButtons) {
+  Seconds(0.5f);
+  PlayerController& user = User();
+  user.isHaveShield = false;
+  const int64_t boosts = RunStats::Get("userBoosts");
+  user.isCanBoost = true;
+  ArmNow(brain_->attackState, &AiController::checkAttackBoostTimer, &AiController::attackBoostTimer);
+  Frames(1);
+  EXPECT_EQ(RunStats::Get("userBoosts"), boosts + 1);
+  EXPECT_FALSE(user.isCanBoost);
+
+  // The bomb button throws only with bombs in stock.
+  const int64_t bombs = RunStats::Get("userBombsThrown");
+  user.isCanThrowBomb = true;
+  user.bombCount = 0;
+  ArmNow(brain_->avoidingState, &AiController::checkAvoidBombTimer, &AiController::avoidBombTimer);
+  Frames(1);
+  EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs);
+  EXPECT_FALSE(user.myBomb->gameObject().activeSelf());
+  user.bombCount = 2;
+  ArmNow(brain_->avoidingState, &AiController::checkAvoidBombTimer, &AiController::avoidBombTimer);
+  Frames(1);
+  EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs + 1);
+  EXPECT_EQ(user.bombCount, 1);
+  EXPECT_TRUE(user.myBomb->gameObject().activeSelf());
+}
+
+TEST_F(Pilot, FliesEachLifeAndStopsAtEachDeath) {
+  Seconds(0.5f);
+  PlayerController& user = User();
+  user.TakingDamage();
+  Frames(1);
+  EXPECT_FALSE(brain_->IsInvoking("GetClosestObject"));
+  EXPECT_FALSE(brain_->IsInvoking("CheckFollowGO"));
+  EXPECT_FALSE(stick_->isClicked);
+  // The next match brings the user back, and the brain with it.
+  Seconds(MatchStarter::kRestartDelay + 0.2f);
+  ASSERT_TRUE(user.gameObject().activeSelf());
+  EXPECT_TRUE(brain_->IsInvoking("GetClosestObject"));
+  Seconds(0.5f);
+  EXPECT_TRUE(stick_->isClicked || brain_->currentState == brain_->avoidingState);
+}
+
+}  // namespace orb::test
