@@ -31,8 +31,19 @@ struct Engine::TimedCall {
   bool repeating;
   std::function<void()> fn;
   uint64_t seq;
-  bool cancelled = false;
+  bool cancelled = false;  // cancelled or spent: no longer listed under its owner
+  bool inHeap = false;     // false while taken out for a walk
 };
+
+namespace {
+// Heap order: the call due first (then registered first) on top.
+struct LaterCall {
+  template <typename P>
+  bool operator()(const P& a, const P& b) const {
+    return a->due != b->due ? a->due > b->due : a->seq > b->seq;
+  }
+};
+}  // namespace
 
 struct Engine::RoutineEntry {
   Component* owner;
@@ -97,7 +108,9 @@ Engine::~Engine() {
   }
   routines.clear();
   routines_.clear();
-  calls_.clear();
+  callsByOwner_.clear();
+  callHeap_.clear();
+  dueCalls_.clear();
   for (auto& object : objects_) object->destroyed_ = true;
   objects_.clear();
   std::erase(LiveEngines(), this);
@@ -176,6 +189,7 @@ void Engine::Sync(Component& component) {
   if (now == component.wasActiveAndEnabled_) return;
   component.wasActiveAndEnabled_ = now;
   if (now) {
+    if (!component.started_) startsPending_ = true;
     component.OnEnable();
   } else {
     component.OnDisable();
@@ -288,7 +302,10 @@ void Engine::ForEachLive(std::vector<Component*>& list, Fn&& fn) {
 
 void Engine::RunStarts() {
   // Start may add components (they join the end and are started in this walk
-  // if live) or destroy them (their slot turns null).
+  // if live) or destroy them (their slot turns null). One that becomes live
+  // behind the walk raises the flag again and is started by the next walk.
+  if (!startsPending_) return;
+  startsPending_ = false;
   size_t kept = 0;
   for (size_t i = 0; i < unstarted_.size(); ++i) {
     Component* c = unstarted_[i];
@@ -399,7 +416,21 @@ void Engine::AddCall(Component& owner, std::string name, float delay, float peri
   call->repeating = repeating;
   call->fn = std::move(fn);
   call->seq = nextCallSeq_++;
-  calls_.push_back(std::move(call));
+  callsByOwner_[&owner].push_back(call.get());
+  PushCall(std::move(call));
+}
+
+void Engine::PushCall(std::unique_ptr<TimedCall> call) {
+  call->inHeap = true;
+  callHeap_.push_back(std::move(call));
+  std::push_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
+}
+
+void Engine::Unlist(TimedCall& call) {
+  call.cancelled = true;
+  const auto it = callsByOwner_.find(call.owner);
+  if (it == callsByOwner_.end()) return;
+  std::erase(it->second, &call);
 }
 
 void Component::CancelInvoke(std::string_view name) { object_->engine().CancelCallsOf(*this, name, false); }
@@ -407,32 +438,48 @@ void Component::CancelInvoke(std::string_view name) { object_->engine().CancelCa
 void Component::CancelInvoke() { object_->engine().CancelCallsOf(*this, {}, true); }
 
 bool Component::IsInvoking(std::string_view name) const {
-  for (const auto& call : object_->engine().calls_) {
-    if (call->owner == this && !call->cancelled && call->name == name) return true;
+  const auto& byOwner = object_->engine().callsByOwner_;
+  const auto it = byOwner.find(this);
+  if (it == byOwner.end()) return false;
+  for (const Engine::TimedCall* call : it->second) {
+    if (call->name == name) return true;
   }
   return false;
 }
 
 void Engine::CancelCallsOf(const Component& component, std::string_view name, bool allNames) {
-  for (auto& call : calls_) {
-    if (call->owner == &component && (allNames || call->name == name)) call->cancelled = true;
-  }
+  const auto it = callsByOwner_.find(&component);
+  if (it == callsByOwner_.end()) return;
+  std::erase_if(it->second, [&](TimedCall* call) {
+    if (!allNames && call->name != name) return false;
+    call->cancelled = true;
+    if (call->inHeap) ++cancelledInHeap_;
+    return true;
+  });
 }
 
 void Engine::RunTimedCalls() {
+  // The calls due now, in order of due time then registration, taken out
+  // first: calls registered by the walk wait for the next frame.
   dueCalls_.clear();
-  for (auto& call : calls_) {
-    if (!call->cancelled && call->due <= time_ + 1e-9) dueCalls_.push_back(call.get());
+  while (!callHeap_.empty() && callHeap_.front()->due <= time_ + 1e-9) {
+    std::pop_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
+    std::unique_ptr<TimedCall> call = std::move(callHeap_.back());
+    callHeap_.pop_back();
+    call->inHeap = false;
+    if (call->cancelled) {
+      --cancelledInHeap_;
+      continue;
+    }
+    dueCalls_.push_back(std::move(call));
   }
-  std::sort(dueCalls_.begin(), dueCalls_.end(), [](const TimedCall* a, const TimedCall* b) {
-    return a->due != b->due ? a->due < b->due : a->seq < b->seq;
-  });
-  // Entries are heap-allocated and only erased below, so a call may register
-  // or cancel others (itself included) while this loop runs.
-  for (TimedCall* call : dueCalls_) {
+  // Entries live until the walk ends, so a call may register or cancel others
+  // (itself included) while it runs. Index loop: the walk never adds to the list.
+  for (size_t i = 0; i < dueCalls_.size(); ++i) {
+    TimedCall* call = dueCalls_[i].get();
     if (call->cancelled) continue;
     if (!call->repeating) {
-      call->cancelled = true;  // a one-shot is spent once it starts
+      Unlist(*call);  // a one-shot is spent once it starts
       call->fn();
       continue;
     }
@@ -443,7 +490,16 @@ void Engine::RunTimedCalls() {
     }
     call->fn();
   }
-  std::erase_if(calls_, [](const std::unique_ptr<TimedCall>& call) { return call->cancelled; });
+  for (auto& call : dueCalls_) {
+    if (!call->cancelled) PushCall(std::move(call));  // only repeating calls are still live
+  }
+  dueCalls_.clear();
+  // Many cancelled calls far in the future: drop them in one pass.
+  if (cancelledInHeap_ > 64 && cancelledInHeap_ * 2 > callHeap_.size()) {
+    std::erase_if(callHeap_, [](const std::unique_ptr<TimedCall>& call) { return call->cancelled; });
+    std::make_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
+    cancelledInHeap_ = 0;
+  }
 }
 
 // ---------------------------------------------------------------- routines
@@ -528,6 +584,7 @@ void Engine::Destroy(GameObject& object) {
 
 void Engine::ForgetComponent(Component& component) {
   CancelCallsOf(component, {}, true);
+  callsByOwner_.erase(&component);
   for (auto& r : routines_) {
     if (r->owner == &component) r->stopped = true;
   }

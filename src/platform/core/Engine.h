@@ -20,6 +20,7 @@
 // look up its children in Awake.
 #include <cstdint>
 #include <deque>
+#include <unordered_map>
 #include <functional>
 #include <map>
 #include <memory>
@@ -167,14 +168,25 @@ class Engine {
   std::vector<Component*> fixedUpdaters_;
   std::vector<Component*> lateUpdaters_;
   std::vector<Component*> unstarted_;
+  // Set when a component that never started may start now (it became active
+  // and enabled); components that wait on inactive objects cost no walk.
+  bool startsPending_ = false;
   std::vector<Component*> pendingAwake_;
   int buildDepth_ = 0;
   std::vector<GameObject*> pendingDestroy_;
   bool needsCompaction_ = false;
 
-  std::vector<std::unique_ptr<TimedCall>> calls_;
-  std::vector<TimedCall*> dueCalls_;
+  // Pending calls: a min-heap on (due time, registration), which owns them;
+  // cancelled ones stay in it until they come up or the heap is rebuilt.
+  std::vector<std::unique_ptr<TimedCall>> callHeap_;
+  size_t cancelledInHeap_ = 0;
+  // The calls taken out for the walk in progress (owned while it runs).
+  std::vector<std::unique_ptr<TimedCall>> dueCalls_;
+  // Each component's live calls, for CancelInvoke and IsInvoking.
+  std::unordered_map<const Component*, std::vector<TimedCall*>> callsByOwner_;
   uint64_t nextCallSeq_ = 0;
+  void PushCall(std::unique_ptr<TimedCall> call);
+  void Unlist(TimedCall& call);
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   RoutineId nextRoutineId_ = 1;

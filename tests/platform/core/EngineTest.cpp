@@ -1,5 +1,6 @@
 // The engine's semantics that the game relies on.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <limits>
 #include <memory>
@@ -135,6 +136,74 @@ TEST_F(EngineTest, ACallMayCancelItselfAndRegisterOthers) {
   EXPECT_EQ(ticks, 1);
   EXPECT_EQ(chained, 1);
   EXPECT_FALSE(go.activeSelf());
+}
+
+// Wakes another object in its Start.
+class Activator : public Component {
+ public:
+  explicit Activator(GameObject* target) : target_(target) {}
+  void Start() override { target_->SetActive(true); }
+
+ private:
+  GameObject* target_;
+};
+
+TEST_F(EngineTest, ComponentsWaitingOnInactiveObjectsStartWhenTheyBecomeLive) {
+  GameObject& sleeper = engine.CreateObject("sleeper");
+  sleeper.SetActive(false);
+  sleeper.AddComponent<Recorder>("early");  // before the activator in the start list
+  GameObject& later = engine.CreateObject("later");
+  later.SetActive(false);
+  auto& disabled = later.AddComponent<Recorder>("disabled");
+  disabled.SetEnabled(false);
+  gEvents.clear();
+  for (int i = 0; i < 3; ++i) engine.RunFrame(1.0f / 60.0f);
+  EXPECT_TRUE(gEvents.empty());
+  // Started behind the walk that activated it: the next walk, still before Update.
+  engine.CreateObject("waker").AddComponent<Activator>(&sleeper);
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(gEvents, (std::vector<std::string>{"early:OnEnable", "early:Start", "early:Update", "early:LateUpdate"}));
+  gEvents.clear();
+  later.SetActive(true);
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "disabled:Start"), 0);
+  disabled.SetEnabled(true);
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "disabled:Start"), 1);
+}
+
+TEST_F(EngineTest, ManyCancelledCallsLeaveTheOthersInDueThenRegistrationOrder) {
+  GameObject& go = engine.CreateObject("x");
+  auto& a = go.AddComponent<Recorder>("a");
+  auto& b = go.AddComponent<Recorder>("b");
+  std::vector<std::string> fired;
+  // Far-off calls cancelled by the hundred (they are dropped in bulk), mixed
+  // with live ones of both components due at the same moments.
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 200; ++i) a.Invoke("far", 30.0f, [&] { fired.push_back("far"); });
+    a.CancelInvoke("far");
+    engine.RunFrame(1.0f / 60.0f);
+  }
+  EXPECT_FALSE(a.IsInvoking("far"));
+  b.Invoke("b-late", 0.18f, [&] { fired.push_back("b-late"); });
+  a.Invoke("a-early", 0.1f, [&] { fired.push_back("a-early"); });
+  b.Invoke("b-early", 0.1f, [&] {
+    fired.push_back("b-early");
+    EXPECT_FALSE(b.IsInvoking("b-early"));  // a one-shot is spent once it starts
+    a.CancelInvoke("a-late");               // due in this same walk: it does not fire
+  });
+  a.Invoke("a-late", 0.1f, [&] { fired.push_back("a-late"); });
+  a.InvokeRepeating("a-tick", 0.1f, 0.1f, [&] {
+    fired.push_back("a-tick");
+    EXPECT_TRUE(a.IsInvoking("a-tick"));
+  });
+  EXPECT_TRUE(a.IsInvoking("a-late"));
+  for (int i = 0; i < 13; ++i) engine.RunFrame(1.0f / 60.0f);  // a little past 0.2 s: two ticks
+  EXPECT_EQ(fired, (std::vector<std::string>{"a-early", "b-early", "a-tick", "b-late", "a-tick"}));
+  a.CancelInvoke();
+  EXPECT_FALSE(a.IsInvoking("a-tick"));
+  for (int i = 0; i < 12; ++i) engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(fired.size(), 5u);
 }
 
 Routine CountEveryFrame(int& counter) {
