@@ -2,8 +2,8 @@
 // the food field full, the pilot steering the user's blob. Argument: the
 // scale k of the arena (1 is the shipped arena; 4 and 16 multiply the blobs
 // and every kind of item by k and the arena's area by k, keeping the density).
-// Beside it, the bare Box2D step of the same bodies (same spots, sizes and
-// damping, the blobs pushed every step): the floor our frame is measured against.
+// Beside it, the bare Box2D step of the same bodies (a copy of the arena's
+// world, the blobs pushed every step): the floor our frame is measured against.
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -88,57 +88,59 @@ void BM_MatchFrame(benchmark::State& state) {
   for (const PlayerController* p : GameManager::instance->playerList) alive += p->gameObject().activeSelf() ? 1 : 0;
   state.counters["blobs"] = alive;
   state.counters["items"] = static_cast<double>(FarmManager::instance->foods.size());
+  state.counters["bodies"] = static_cast<double>(arena.physics->NativeWorld().GetBodyCount());
 }
 
-// The same bodies in a plain Box2D world, stepped once per frame.
+// The same bodies in a plain Box2D world, stepped once per frame: a copy of
+// the running arena's world (every body with its type, pose, damping, flags
+// and mass, every fixture with its shape, sensor flag, material and filter;
+// sleeping as in the game's world), without our contact listener and filter,
+// the dynamic bodies pushed every step.
 void BM_BareStepOfTheSameBodies(benchmark::State& state) {
   Log::SetLevel(LogLevel::Warn);
   Arena arena(static_cast<int>(state.range(0)));
-  const GameManager& gm = *GameManager::instance;
+  b2World& source = arena.physics->NativeWorld();
   b2World world(b2Vec2(0.0f, 0.0f));
-  {
-    b2BodyDef def;
-    b2Body* walls = world.CreateBody(&def);
-    const float x0 = static_cast<float>(gm.areaRangeX[0]), x1 = static_cast<float>(gm.areaRangeX[1]);
-    const float y0 = static_cast<float>(gm.areaRangeY[0]), y1 = static_cast<float>(gm.areaRangeY[1]);
-    const b2Vec2 c[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-    b2ChainShape loop;
-    loop.CreateLoop(c, 4);
-    walls->CreateFixture(&loop, 0.0f);
-  }
-  const FarmManager& farm = *FarmManager::instance;
-  for (const auto* list : {&farm.foods, &farm.megaFoods, &farm.ghostBonuses, &farm.portals}) {
-    for (const GameObject* item : *list) {
-      if (!item->activeSelf()) continue;
-      const auto* collider = item->GetComponent<CircleCollider2D>();
-      b2BodyDef def;
-      const glm::vec3 p = item->transform.Position();
-      def.position.Set(p.x, p.y);
-      b2Body* body = world.CreateBody(&def);
-      b2CircleShape circle;
-      circle.m_radius = collider->radius() * item->transform.localScale.x;
-      b2FixtureDef fd;
-      fd.shape = &circle;
-      fd.isSensor = true;
-      body->CreateFixture(&fd);
-    }
-  }
+  world.SetAllowSleeping(source.GetAllowSleeping());
+  world.SetContinuousPhysics(source.GetContinuousPhysics());
+  // Box2D lists bodies newest first: copy oldest first to keep the order.
+  std::vector<const b2Body*> bodies;
+  for (const b2Body* b = source.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
   std::vector<b2Body*> blobs;
-  for (const PlayerController* p : gm.playerList) {
-    if (!p->gameObject().activeSelf()) continue;
+  long fixtures = 0;
+  for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+    const b2Body& from = **it;
     b2BodyDef def;
-    def.type = b2_dynamicBody;
-    const glm::vec3 at = p->transform().Position();
-    def.position.Set(at.x, at.y);
-    def.linearDamping = p->rb->linearDamping();
-    def.fixedRotation = true;
+    def.type = from.GetType();
+    def.position = from.GetPosition();
+    def.angle = from.GetAngle();
+    def.linearVelocity = from.GetLinearVelocity();
+    def.linearDamping = from.GetLinearDamping();
+    def.angularDamping = from.GetAngularDamping();
+    def.fixedRotation = from.IsFixedRotation();
+    def.bullet = from.IsBullet();
+    def.allowSleep = from.IsSleepingAllowed();
+    def.awake = from.IsAwake();
     b2Body* body = world.CreateBody(&def);
-    b2CircleShape circle;
-    circle.m_radius = p->circleCollider->radius() * p->characterTransform->transform.localScale.x;
-    body->CreateFixture(&circle, 1.0f);
-    b2MassData md{p->rb->mass(), b2Vec2(0.0f, 0.0f), 0.0f};
-    body->SetMassData(&md);
-    blobs.push_back(body);
+    std::vector<const b2Fixture*> list;
+    for (const b2Fixture* f = from.GetFixtureList(); f; f = f->GetNext()) list.push_back(f);
+    for (auto f = list.rbegin(); f != list.rend(); ++f) {
+      b2FixtureDef fd;
+      fd.shape = (*f)->GetShape();
+      fd.isSensor = (*f)->IsSensor();
+      fd.density = (*f)->GetDensity();
+      fd.friction = (*f)->GetFriction();
+      fd.restitution = (*f)->GetRestitution();
+      fd.filter = (*f)->GetFilterData();
+      body->CreateFixture(&fd);
+      ++fixtures;
+    }
+    if (def.type == b2_dynamicBody) {
+      b2MassData md;
+      from.GetMassData(&md);
+      body->SetMassData(&md);
+      blobs.push_back(body);
+    }
   }
   world.Step(kFrame, 8, 3);
   long step = 0;
@@ -152,6 +154,8 @@ void BM_BareStepOfTheSameBodies(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["blobs"] = static_cast<double>(blobs.size());
+  state.counters["bodies"] = static_cast<double>(world.GetBodyCount());
+  state.counters["fixtures"] = static_cast<double>(fixtures);
 }
 
 BENCHMARK(BM_MatchFrame)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
