@@ -29,6 +29,7 @@
 #include "platform/ui/RectTransform.h"
 #include "scenes/Autopilot.h"
 #include "scenes/MatchInvariants.h"
+#include "scenes/MatchStateReport.h"
 #include "scenes/MatchStarter.h"
 
 namespace orb {
@@ -414,6 +415,7 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
   gm.bombsParent = &bombs;
   gm.eatingTolerance = m.eatingTolerance;
   managers.AddComponent<UpdateManager>();
+  managers.AddComponent<MatchStateReport>();
 
   // TEMPORARY: matches start by themselves until the main menu exists.
   if (options.startMatchesAutomatically) managers.AddComponent<MatchStarter>();
