@@ -22,9 +22,10 @@ nlohmann::json Report() {
     centre = glm::vec2(gm->mainCamera->transform().Position());
     half = gm->mainCamera->HalfExtents(gm->mainCamera->viewportPixels);
   }
-  auto inView = [&](const GameObject& o) {
+  // share < 1 asks for the inner part of the view.
+  auto inView = [&](const GameObject& o, float share = 1.0f) {
     const glm::vec2 d = glm::abs(glm::vec2(o.transform.Position()) - centre);
-    return d.x <= half.x && d.y <= half.y;
+    return d.x <= half.x * share && d.y <= half.y * share;
   };
   int ghosts = 0, trails = 0, crowns = 0, blasts = 0;
   for (const PlayerController* p : gm->playerList) {
@@ -32,7 +33,8 @@ nlohmann::json Report() {
     if (!p->gameObject().activeInHierarchy() || !inView(p->gameObject())) continue;
     ghosts += p->currentCharacterType == Shape::Ghost;
     trails += p->thisTrailRenderer && p->thisTrailRenderer->enabled();
-    crowns += p->crownRenderer && p->crownRenderer->enabled();
+    // The crown itself well inside the view, not only its wearer's centre.
+    crowns += p->crownRenderer && p->crownRenderer->enabled() && inView(p->crownRenderer->gameObject(), 0.8f);
   }
   nlohmann::json out = {{"ghostsInView", ghosts}, {"trailsInView", trails}, {"crownsInView", crowns},
                         {"blastsInView", blasts}, {"user", nullptr}};
