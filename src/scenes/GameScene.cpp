@@ -170,7 +170,9 @@ PlayerController& BuildPlayer(GameObject& parent, const MatchData& match, const 
   auto& eye = Sprite(face, art.skins.front().sprite, t.faceSize, kFace);
   GameObject& thornNode = Node(body, "Thorn", glm::vec3(0.0f, 4.2f, 0.0f));
   auto& thorn = Sprite(thornNode, art.thorn, diameter, kBehindBody);
-  GameObject& crownNode = Node(body, "Crown", glm::vec3(0.0f, 0.78f * diameter, 0.0f));
+  // The crown takes the thorn's place and so rides on the thorn's node, which
+  // the game mirrors to stay on top when the blob faces left.
+  GameObject& crownNode = Node(thornNode, "Crown", glm::vec3(0.0f, 0.78f * diameter - 4.2f, 0.0f));
   auto& crown = Sprite(crownNode, art.crown, 0.62f * diameter, kCrown);
   crown.SetEnabled(false);
   GameObject& teeth = Node(body, "Teeth");

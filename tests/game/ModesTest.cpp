@@ -234,6 +234,15 @@ TEST_F(Leader, CrownShowsOnACircleLeaderOnlyAndMovesAtTheNextRefresh) {
   leader.ChangeCharacterType(CT::Circle);
   Frames(1);
   EXPECT_TRUE(leader.crownRenderer->enabled());
+  // Facing either way, the crown sits on top, where the thorn would be.
+  for (const float heading : {0.0f, 180.0f}) {
+    SCOPED_TRACE(heading);
+    leader.characterTransform->transform.SetLocalAngle(heading);
+    leader.newRotation = leader.characterTransform->transform.localRotation;
+    Frames(1);
+    const float above = leader.crownRenderer->transform().Position().y - leader.transform().Position().y;
+    EXPECT_GT(above, leader.GetCellSize() * 5.0f);
+  }
   // Overtaking moves nothing until the refresh.
   rival.currentMass = 2000;
   Frames(10);
