@@ -146,6 +146,7 @@ void RefreshBoxes(b2Body* body, const std::vector<b2Fixture*>& fixtures) {
 Collider::~Collider() {
   if (!world_) return;
   Teardown();
+  DropParkedBody();
   world_->Unregister(*this);
   world_ = nullptr;
 }
@@ -167,6 +168,7 @@ void Collider::OnDisable() { Teardown(); }
 void Collider::OnDestroy() {
   if (!world_) return;
   Teardown();
+  DropParkedBody();
   world_->Unregister(*this);
   world_ = nullptr;
 }
@@ -228,17 +230,24 @@ void Collider::Build() {
 
   b2World& w = world_->NativeWorld();
   if (target) {
+    DropParkedBody();
     body_ = target->body_;
     attachedRigidbody_ = target;
     ownsBody_ = false;
   } else {
     const Transform& t = gameObject().transform;
     const glm::vec3 p = t.Position();
-    b2BodyDef def;
-    def.type = b2_staticBody;
-    def.position = b2Vec2(p.x, p.y);
-    def.angle = WorldAngle(t);
-    body_ = w.CreateBody(&def);
+    if (parkedBody_) {
+      body_ = parkedBody_;
+      parkedBody_ = nullptr;
+      body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));
+    } else {
+      b2BodyDef def;
+      def.type = b2_staticBody;
+      def.position = b2Vec2(p.x, p.y);
+      def.angle = WorldAngle(t);
+      body_ = w.CreateBody(&def);
+    }
     ownsBody_ = true;
   }
 
@@ -257,7 +266,7 @@ void Collider::Build() {
   }
   if (fixtures_.empty()) {
     // Nothing to build (too few points, zero size): stay out of the world.
-    if (ownsBody_) w.DestroyBody(body_);
+    if (ownsBody_) parkedBody_ = body_;
     body_ = nullptr;
     attachedRigidbody_ = nullptr;
     ownsBody_ = false;
@@ -276,7 +285,8 @@ void Collider::Build() {
 void Collider::Teardown() {
   if (body_ && world_) {
     if (ownsBody_) {
-      world_->NativeWorld().DestroyBody(body_);
+      for (b2Fixture* f : fixtures_) body_->DestroyFixture(f);
+      parkedBody_ = body_;
     } else {
       for (b2Fixture* f : fixtures_) body_->DestroyFixture(f);
       if (attachedRigidbody_) {
@@ -290,6 +300,11 @@ void Collider::Teardown() {
   attachedRigidbody_ = nullptr;
   ownsBody_ = false;
   PublishWatch();
+}
+
+void Collider::DropParkedBody() {
+  if (parkedBody_ && world_) world_->NativeWorld().DestroyBody(parkedBody_);
+  parkedBody_ = nullptr;
 }
 
 void Collider::ForgetBody() {

@@ -146,6 +146,8 @@ class Collider : public Component {
 
   void Build();
   void Teardown();
+  // Frees the body kept for this collider while it is off.
+  void DropParkedBody();
   // The body was destroyed with its fixtures: forget them.
   void ForgetBody();
   ShapeFrame ComputeFrame() const;
@@ -166,6 +168,10 @@ class Collider : public Component {
   Rigidbody2D* attachedRigidbody_ = nullptr;
   b2Body* body_ = nullptr;
   bool ownsBody_ = false;  // a static body of its own
+  // That body, emptied while the collider is off (an eaten item waiting to be
+  // shown again): it keeps its place in Box2D's body list, which every step
+  // walks, instead of a fresh one joining it from wherever memory was free.
+  b2Body* parkedBody_ = nullptr;
   std::vector<b2Fixture*> fixtures_;
   const GameObject* cachedParent_ = nullptr;
   int cachedLayer_ = 0;

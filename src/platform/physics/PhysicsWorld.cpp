@@ -79,6 +79,7 @@ PhysicsWorld::~PhysicsWorld() {
     c->body_ = nullptr;
     c->attachedRigidbody_ = nullptr;
     c->ownsBody_ = false;
+    c->parkedBody_ = nullptr;
     c->world_ = nullptr;
   }
   for (Rigidbody2D* b : bodies_) {

@@ -551,6 +551,26 @@ TEST_F(PhysicsTest, GrowingStaticTriggerReachesABlob) {
   EXPECT_FLOAT_EQ(blast.GetComponent<CircleCollider2D>()->WorldRadius(), 3.0f);
 }
 
+TEST_F(PhysicsTest, RecycledItemReusesItsBodyAndIsFoundOnlyAtItsNewSpot) {
+  GameObject& blob = Blob("Blob", {0.0f, 0.0f});
+  GameObject& food = Food("Food", {0.0f, 0.0f});
+  Steps(1);
+  const int bodies = world.NativeWorld().GetBodyCount();
+  for (int i = 0; i < 20; ++i) {
+    food.SetActive(false);
+    Steps(1);
+    EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.3f).size(), 1u);  // the blob only
+    food.transform.localPosition = {i % 2 ? 0.0f : 10.0f, 0.0f, 0.0f};
+    food.SetActive(true);
+    Steps(1);
+  }
+  EXPECT_EQ(world.NativeWorld().GetBodyCount(), bodies);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Food"), 11);  // once at the start, then every second showing
+  engine.Destroy(food);
+  Steps(1);
+  EXPECT_EQ(world.NativeWorld().GetBodyCount(), bodies - 1);
+}
+
 TEST_F(PhysicsTest, StaticTriggerMovedAndScaledInOneFrameReachesWithItsNewSize) {
   // The broad-phase box must follow the new size at the new spot, not the
   // old size carried over by the move.
