@@ -71,7 +71,8 @@ struct GameSceneOptions {
   // Until the main menu exists, a match starts on the first frame and again
   // a few seconds after each death of the user (see MatchStarter.h).
   bool startMatchesAutomatically = true;
-  // Headless runs: a pilot steers the user's blob; invariants are checked every frame.
+  // A pilot (the AI brain, Professional) plays the user's blob through the
+  // joystick; headless runs also check the match invariants every frame.
   bool autopilot = false;
   bool checkInvariants = false;
   // The game mode the arena starts in, in place of the scene data's.
