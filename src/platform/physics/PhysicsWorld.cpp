@@ -220,7 +220,7 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
   // object's transform is fetched ahead, since a check is a few compares and
   // the rest is waiting for memory. A collider is synced in full only when
   // its object differs from what the last sync saw, or when it sits on a body.
-  constexpr size_t kAhead = 8;
+  constexpr size_t kAhead = 24;
   const size_t count = colliders_.size();
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
