@@ -38,9 +38,9 @@ struct Engine::TimedCall {
 namespace {
 // Heap order: the call due first (then registered first) on top.
 struct LaterCall {
-  template <typename P>
-  bool operator()(const P& a, const P& b) const {
-    return a->due != b->due ? a->due > b->due : a->seq > b->seq;
+  template <typename E>
+  bool operator()(const E& a, const E& b) const {
+    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
   }
 };
 }  // namespace
@@ -422,7 +422,9 @@ void Engine::AddCall(Component& owner, std::string name, float delay, float peri
 
 void Engine::PushCall(std::unique_ptr<TimedCall> call) {
   call->inHeap = true;
-  callHeap_.push_back(std::move(call));
+  const double due = call->due;
+  const uint64_t seq = call->seq;
+  callHeap_.push_back(HeapEntry{due, seq, std::move(call)});
   std::push_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
 }
 
@@ -462,9 +464,9 @@ void Engine::RunTimedCalls() {
   // The calls due now, in order of due time then registration, taken out
   // first: calls registered by the walk wait for the next frame.
   dueCalls_.clear();
-  while (!callHeap_.empty() && callHeap_.front()->due <= time_ + 1e-9) {
+  while (!callHeap_.empty() && callHeap_.front().due <= time_ + 1e-9) {
     std::pop_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
-    std::unique_ptr<TimedCall> call = std::move(callHeap_.back());
+    std::unique_ptr<TimedCall> call = std::move(callHeap_.back().call);
     callHeap_.pop_back();
     call->inHeap = false;
     if (call->cancelled) {
@@ -496,7 +498,7 @@ void Engine::RunTimedCalls() {
   dueCalls_.clear();
   // Many cancelled calls far in the future: drop them in one pass.
   if (cancelledInHeap_ > 64 && cancelledInHeap_ * 2 > callHeap_.size()) {
-    std::erase_if(callHeap_, [](const std::unique_ptr<TimedCall>& call) { return call->cancelled; });
+    std::erase_if(callHeap_, [](const HeapEntry& entry) { return entry.call->cancelled; });
     std::make_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
     cancelledInHeap_ = 0;
   }

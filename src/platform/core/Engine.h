@@ -177,8 +177,14 @@ class Engine {
   bool needsCompaction_ = false;
 
   // Pending calls: a min-heap on (due time, registration), which owns them;
-  // cancelled ones stay in it until they come up or the heap is rebuilt.
-  std::vector<std::unique_ptr<TimedCall>> callHeap_;
+  // cancelled ones stay in it until they come up or the heap is rebuilt. The
+  // key sits in the entry, so ordering reads no call.
+  struct HeapEntry {
+    double due;
+    uint64_t seq;
+    std::unique_ptr<TimedCall> call;
+  };
+  std::vector<HeapEntry> callHeap_;
   size_t cancelledInHeap_ = 0;
   // The calls taken out for the walk in progress (owned while it runs).
   std::vector<std::unique_ptr<TimedCall>> dueCalls_;
