@@ -57,6 +57,11 @@ SceneArt ReadSceneArt(const DataObject& art) {
   a.ghostBonus = SpriteName(sprites.String("ghostBonus"));
   a.portal = SpriteName(sprites.String("portal"));
   a.bombBlast = SpriteName(sprites.String("bombBlast"));
+  a.floorTile = SpriteName(sprites.String("background"));
+  a.border = SpriteName(sprites.String("border"));
+  const DataObject floor = art.Object("floor");
+  a.floorTileSize = floor.Float("tileSize", Between(1, 500));
+  a.borderThickness = floor.Float("borderThickness", Between(0.1, 50));
   for (const std::string& f : sprites.Strings("food")) a.food.push_back(SpriteName(f));
   if (a.food.empty()) sprites.Fail("food", "must name at least one food sprite");
   for (const DataObject& s : art.Objects("skins")) a.skins.push_back({s.String("skinName"), SpriteName(s.String("sprite"))});
@@ -65,6 +70,45 @@ SceneArt ReadSceneArt(const DataObject& art) {
   if (a.skins.empty() || a.skins.front().skinName != "Skin0") art.Fail("skins", "the first skin must be \"Skin0\"");
   if (a.fonts.empty() || a.fonts.front().fontName != "Font0") art.Fail("fonts", "the first font must be \"Font0\"");
   return a;
+}
+
+// The floor: a grid of tiles under everything, and the drawn edge on the
+// walls, so a moving blob sees the ground pass and knows where the arena ends.
+constexpr int kFloorOrder = -100;
+constexpr int kBorderOrder = -90;
+
+void BuildArenaFloor(Engine& engine, glm::vec2 lo, glm::vec2 hi, const SceneArt& art) {
+  GameObject& floor = engine.CreateObject("Floor");
+  const float tile = art.floorTileSize;
+  for (float y = lo.y; y < hi.y - 0.001f; y += tile) {
+    for (float x = lo.x; x < hi.x - 0.001f; x += tile) {
+      GameObject& t = engine.CreateObject("Tile", &floor);
+      t.transform.localPosition = glm::vec3(x + 0.5f * tile, y + 0.5f * tile, 0.0f);
+      auto& r = t.AddComponent<SpriteRenderer>(art.floorTile);
+      r.size = glm::vec2(tile, tile);
+      r.sortingOrder = kFloorOrder;
+    }
+  }
+  // Border strips are four times as long as thick (the picture's own shape),
+  // laid along each edge just outside the walls.
+  const float thick = art.borderThickness;
+  const float length = 4.0f * thick;
+  auto strip = [&](glm::vec2 at, float angle) {
+    GameObject& s = engine.CreateObject("Border", &floor);
+    s.transform.localPosition = glm::vec3(at, 0.0f);
+    s.transform.SetLocalAngle(angle);
+    auto& r = s.AddComponent<SpriteRenderer>(art.border);
+    r.size = glm::vec2(length, thick);
+    r.sortingOrder = kBorderOrder;
+  };
+  for (float x = lo.x - thick; x < hi.x + thick; x += length) {
+    strip({x + 0.5f * length, hi.y + 0.5f * thick}, 0.0f);
+    strip({x + 0.5f * length, lo.y - 0.5f * thick}, 180.0f);
+  }
+  for (float y = lo.y; y < hi.y; y += length) {
+    strip({lo.x - 0.5f * thick, y + 0.5f * length}, 90.0f);
+    strip({hi.x + 0.5f * thick, y + 0.5f * length}, 270.0f);
+  }
 }
 
 int LayerOf(const MatchData& match, const std::string& name, const DataObject* where = nullptr) {
@@ -311,6 +355,7 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
   const glm::vec2 hi(static_cast<float>(m.areaRangeX[1]), static_cast<float>(m.areaRangeY[1]));
   GameObject& walls = CreateArenaWalls(engine, lo, hi, m.layers.block);
   walls.tag = "Block";
+  BuildArenaFloor(engine, lo, hi, data.art);
 
   GameObject& players = engine.CreateObject("Players");
   GameObject& bombs = engine.CreateObject("Bombs");

@@ -29,6 +29,9 @@ inline constexpr int kGameSceneBuildIndex = 2;
 struct SceneArt {
   Color backgroundColor;
   std::string body, ghost, thorn, tooth, crown, megaFood, ghostBonus, portal, bombBlast;
+  std::string floorTile, border;        // the arena's floor grid and its drawn edge
+  float floorTileSize = 25.0f;          // world units per floor tile
+  float borderThickness = 4.0f;         // world units
   std::vector<std::string> food;  // the food shapes, used in turn
   struct Skin {
     std::string skinName, sprite;
