@@ -44,50 +44,16 @@ window="$(grep -oE "window [0-9]+x[0-9]+ pixels" "$work/log" | head -1 | grep -o
 
 # check_picture PNG WINDOWSIZE clean|broken
 check_picture() {
-python3 - "$1" "$2" "$3" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-pos, idat, width, height, ctype = 8, b"", 0, 0, 0
-while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + length]
-    if kind == b"IHDR":
-        width, height, depth, ctype = struct.unpack(">IIBB", body[:10])
-        assert depth == 8 and ctype in (2, 6), f"unexpected PNG format {depth}/{ctype}"
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + length
+PYTHONPATH="$(dirname "$0")/tools" python3 - "$1" "$2" "$3" <<'PY'
+import sys
+from png import read_png, sample_colours
+width, height, bpp, rows = read_png(sys.argv[1])
 window = tuple(int(v) for v in sys.argv[2].split("x"))
 assert (width, height) == window, f"picture {width}x{height}, window {window[0]}x{window[1]}"
 assert (width, height) == (1920, 1080), f"the sheet wants a 1920x1080 window, got {width}x{height}"
-bpp = 3 if ctype == 2 else 4
-raw = zlib.decompress(idat)
-stride = width * bpp
-prev = bytearray(stride)
-colours = set()
-magenta = 0
-for y in range(height):
-    f = raw[y * (stride + 1)]
-    line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - bpp] if i >= bpp else 0
-        b = prev[i]
-        c = prev[i - bpp] if i >= bpp else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    if y % 2 == 0:
-        for x in range(0, stride, bpp * 2):
-            px = bytes(line[x:x + 3])
-            colours.add(px)
-            if px == b"\xff\x00\xff":
-                magenta += 1
-    prev = line
+samples = sample_colours(width, bpp, rows, 2)
+colours = set(samples)
+magenta = samples.count(b"\xff\x00\xff")
 print(f"{width}x{height}, {len(colours)} distinct colours sampled, {magenta} placeholder-magenta samples")
 assert len(colours) >= 500, "the sheet is (nearly) a single colour"
 if sys.argv[3] == "clean":

@@ -32,43 +32,11 @@ if [[ $status -ne 0 ]]; then echo "exit status $status"; cat "$work/log"; exit 1
 grep -q "window closed after" "$work/log" || { echo "no clean shutdown"; cat "$work/log"; exit 1; }
 
 # Count distinct colours in the PNG (8-bit RGB or RGBA, non-interlaced).
-python3 - "$work/shot.png" <<'PY'
-import struct, sys, zlib
-data = open(sys.argv[1], "rb").read()
-assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-pos, idat, width, height, ctype = 8, b"", 0, 0, 0
-while pos < len(data):
-    length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + length]
-    if kind == b"IHDR":
-        width, height, depth, ctype = struct.unpack(">IIBB", body[:10])
-        assert depth == 8 and ctype in (2, 6), f"unexpected PNG format {depth}/{ctype}"
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + length
-bpp = 3 if ctype == 2 else 4
-raw = zlib.decompress(idat)
-stride = width * bpp
-prev = bytearray(stride)
-colours = set()
-for y in range(height):
-    f = raw[y * (stride + 1)]
-    line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - bpp] if i >= bpp else 0
-        b = prev[i]
-        c = prev[i - bpp] if i >= bpp else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    if y % 4 == 0:
-        for x in range(0, stride, bpp * 4):
-            colours.add(bytes(line[x:x + 3]))
-    prev = line
+PYTHONPATH="$(dirname "$0")/tools" python3 - "$work/shot.png" <<'PY'
+import sys
+from png import read_png, sample_colours
+width, height, bpp, rows = read_png(sys.argv[1])
+colours = set(sample_colours(width, bpp, rows, 4))
 print(f"{width}x{height}, {len(colours)} distinct colours sampled")
 assert width >= 320 and height >= 200, "picture too small"
 assert len(colours) >= 50, "the picture is (nearly) a single colour"
