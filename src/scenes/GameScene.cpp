@@ -238,6 +238,7 @@ PlayerController& BuildPlayer(GameObject& parent, const MatchData& match, const 
   label.fontFamily = art.fonts.front().family;
   label.sortingOrder = kLabel;
   label.bold = true;
+  label.outline = 0.08f;  // legible over its own trail and any blob of its colour
 
   GameObject& trailNode = Node(root, "Trail");
   auto& trail = trailNode.AddComponent<TrailRenderer>();

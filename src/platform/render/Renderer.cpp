@@ -62,7 +62,8 @@ std::string TextKey(std::string_view text, const TextStyle& s, int pixels) {
   std::string key = "text\x1f";
   key.append(text);
   key += '\x1f' + s.family + '\x1f' + std::to_string(pixels) + '\x1f' + std::to_string(static_cast<int>(s.align)) +
-         '\x1f' + s.language + (s.bold ? "\x1f" "b" : "\x1f") + std::to_string(s.wrapWidth);
+         '\x1f' + s.language + (s.bold ? "\x1f" "b" : "\x1f") + std::to_string(s.wrapWidth) + '\x1f' +
+         std::to_string(s.outline) + '\x1f' + std::to_string(s.outlineAlpha);
   return key;
 }
 
@@ -206,6 +207,7 @@ void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
   style.align = t.alignment;
   style.language = t.language;
   style.bold = t.bold;
+  style.outline = t.outline * static_cast<float>(t.rasterPixels);
   // Drawn white and tinted with the colour: a colour change costs no new picture.
   const std::string key = TextKey(t.text, style, t.rasterPixels);
   const CachedTexture* tex = textures_->Find(key);

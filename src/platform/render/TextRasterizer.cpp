@@ -69,10 +69,10 @@ void TextRasterizer::ClearCache() {
 
 std::shared_ptr<const Image> TextRasterizer::Render(std::string_view text, const TextStyle& style) {
   const std::string& language = style.language.empty() ? DefaultLanguage() : style.language;
-  std::string key = fmt::format("{}\x1f{}\x1f{:.2f}\x1f{:02x}{:02x}{:02x}{:02x}\x1f{}\x1f{}\x1f{}\x1f{}", text,
-                                style.family, style.pixelSize, Channel(style.color.r), Channel(style.color.g),
+  std::string key = fmt::format("{}\x1f{}\x1f{:.2f}\x1f{:02x}{:02x}{:02x}{:02x}\x1f{}\x1f{}\x1f{}\x1f{}\x1f{:.2f}\x1f{:.2f}",
+                                text, style.family, style.pixelSize, Channel(style.color.r), Channel(style.color.g),
                                 Channel(style.color.b), Channel(style.color.a), static_cast<int>(style.align),
-                                language, style.bold ? 1 : 0, style.wrapWidth);
+                                language, style.bold ? 1 : 0, style.wrapWidth, style.outline, style.outlineAlpha);
   if (auto it = index_.find(key); it != index_.end()) {
     lru_.splice(lru_.begin(), lru_, it->second);
     ++hits_;
@@ -140,19 +140,29 @@ Image TextRasterizer::RenderUncached(std::string_view text, const TextStyle& sty
   const int y0 = std::min(ink.height > 0 ? ink.y : logical.y, logical.y);
   const int x1 = std::max(ink.x + ink.width, logical.x + logical.width);
   const int y1 = std::max(ink.y + ink.height, logical.y + logical.height);
-  const int width = std::clamp(x1 - x0 + 2, 1, kMaxSide);
-  const int height = std::clamp(y1 - y0 + 2, 1, kMaxSide);
+  const float outline = std::clamp(style.outline, 0.0f, 64.0f);
+  const int pad = 1 + static_cast<int>(std::ceil(outline));
+  const int width = std::clamp(x1 - x0 + 2 * pad, 1, kMaxSide);
+  const int height = std::clamp(y1 - y0 + 2 * pad, 1, kMaxSide);
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   Image image;
   if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
     cairo_t* cr = cairo_create(surface);
+    if (outline > 0.0f) {
+      cairo_move_to(cr, pad - x0, pad - y0);
+      pango_cairo_layout_path(cr, layout);
+      cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, std::clamp(style.outlineAlpha, 0.0f, 1.0f) * style.color.a);
+      cairo_set_line_width(cr, 2.0 * outline);
+      cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+      cairo_stroke(cr);
+    }
     cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
-    cairo_move_to(cr, 1 - x0, 1 - y0);
+    cairo_move_to(cr, pad - x0, pad - y0);
     pango_cairo_show_layout(cr, layout);
     cairo_destroy(cr);
     image = ImageFromCairo(surface);
-    image.baseline = pango_layout_get_baseline(layout) / PANGO_SCALE + 1 - y0;
+    image.baseline = pango_layout_get_baseline(layout) / PANGO_SCALE + pad - y0;
   } else {
     Log::Warn("text of {}x{} pixels could not be allocated", width, height);
   }

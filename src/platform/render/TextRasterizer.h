@@ -36,6 +36,10 @@ struct TextStyle {
   std::string language;  // BCP 47 tag ("ja", "zh-cn", "ko", "ru"); empty: the default language
   bool bold = false;
   int wrapWidth = 0;  // pixels; 0 keeps every line whole
+  // A dark edge this many pixels wide around the glyphs, so text stays legible
+  // over anything. Drawn black: a tint applied later keeps it dark.
+  float outline = 0.0f;
+  float outlineAlpha = 0.6f;
 };
 
 class TextRasterizer {

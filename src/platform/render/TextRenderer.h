@@ -26,6 +26,7 @@ class TextRenderer : public Drawable {
   TextVerticalAnchor anchor = TextVerticalAnchor::Middle;
   std::string language;  // empty: TextRasterizer's default language
   bool bold = false;
+  float outline = 0.0f;  // dark edge around the glyphs, as a fraction of the font size
 
   TextRenderer() : Drawable(Kind::Text) {}
   explicit TextRenderer(std::string value) : Drawable(Kind::Text), text(std::move(value)) {}

@@ -103,3 +103,41 @@ TEST(Text, ColourIsDrawnInTheRequestedColour) {
 
 }  // namespace
 }  // namespace orb
+
+namespace orb {
+namespace {
+
+// Counts visible pixels that are dark (an outline) and light (the glyphs).
+std::pair<int, int> DarkAndLight(const Image& image) {
+  int dark = 0, light = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint8_t* p = image.At(x, y);
+      if (p[3] < 128) continue;
+      if (p[0] < 60 && p[1] < 60 && p[2] < 60) ++dark;
+      if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++light;
+    }
+  }
+  return {dark, light};
+}
+
+TEST(Text, AnOutlineAddsADarkEdgeAndRoomForIt) {
+  TextStyle plain;
+  plain.pixelSize = 48.0f;
+  plain.bold = true;
+  TextStyle outlined = plain;
+  outlined.outline = 3.0f;
+  outlined.outlineAlpha = 1.0f;
+  const Image a = TextRasterizer::Shared().RenderUncached("Blob 小球", plain);
+  const Image b = TextRasterizer::Shared().RenderUncached("Blob 小球", outlined);
+  EXPECT_GE(b.width, a.width + 6);
+  EXPECT_GE(b.height, a.height + 6);
+  EXPECT_EQ(DarkAndLight(a).first, 0);
+  const auto [dark, light] = DarkAndLight(b);
+  EXPECT_GT(dark, 200);
+  EXPECT_GT(light, 200);
+  EXPECT_EQ(b.baseline, a.baseline + 3);
+}
+
+}  // namespace
+}  // namespace orb
