@@ -23,6 +23,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/store/EncryptedPrefs.h"
 #include "platform/store/SettingsStore.h"
+#include "app/RunHarness.h"
 #include "scenes/GameScene.h"
 
 namespace {
@@ -63,9 +64,7 @@ struct Arena {
     Random::Seed(1);
     engine = std::make_unique<Engine>();
     physics = std::make_unique<PhysicsWorld>(*engine);
-    GameSceneOptions options;
-    options.autopilot = true;
-    BuildGameScene(*engine, ScaledData(k), options);
+    BuildGameScene(*engine, ScaledData(k), WithRunHarness({.autopilot = true}));
     for (int i = 0; i < 300; ++i) engine->RunFrame(kFrame);
   }
   ~Arena() {

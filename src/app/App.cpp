@@ -9,6 +9,7 @@
 #include "app/AutomationHost.h"
 #include "app/Headless.h"
 #include "app/Options.h"
+#include "app/RunHarness.h"
 #include "app/SampleArt.h"
 #include "app/SamplePhysics.h"
 #include "app/SampleUi.h"
@@ -25,7 +26,7 @@
 #include "platform/services/Audio.h"
 #include "platform/services/Automation.h"
 #include "platform/services/Localization.h"
-#include "platform/ui/LocalizedText.h"
+#include "platform/services/LocalizedText.h"
 #include "platform/ui/UiSystem.h"
 #include "sound/Sound.h"
 #include "platform/store/EncryptedPrefs.h"
@@ -77,10 +78,9 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
   Application::SetTargetFrameRate(settings.targetFrameRate);
   PhysicsWorld physics(engine);  // declared after the engine: destroyed first
   GameSceneOptions sceneOptions;
-  sceneOptions.autopilot = options.autopilot;
-  sceneOptions.checkInvariants = true;
   sceneOptions.gameMode = GameModeByName(options.mode);
-  RegisterGameScene(engine, std::move(sceneData), sceneOptions);
+  RegisterGameScene(engine, std::move(sceneData),
+                    WithRunHarness({.autopilot = options.autopilot, .checkInvariants = true}, sceneOptions));
   engine.LoadSceneAsync(kGameSceneBuildIndex);
 
   if (options.automation) {
@@ -149,9 +149,7 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
   } else if (options.sample == "physics") {
     BuildSamplePhysics(engine);
   } else {
-    GameSceneOptions sceneOptions;
-    sceneOptions.autopilot = options.autopilot;
-    RegisterGameScene(engine, std::move(sceneData), sceneOptions);
+    RegisterGameScene(engine, std::move(sceneData), WithRunHarness({.autopilot = options.autopilot}));
     engine.LoadSceneAsync(kGameSceneBuildIndex);
   }
   LoopOptions loop;

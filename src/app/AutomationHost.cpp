@@ -4,6 +4,7 @@
 
 #include "match/GameManager.h"
 #include "match/PlayerController.h"
+#include "menu/ProfileKeys.h"
 #include "platform/core/Engine.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/render/Input.h"
@@ -101,7 +102,7 @@ std::vector<int> AddGameStateProviders() {
     }
     return out;
   }));
-  ids.push_back(Automation::AddStateProvider("coins", [] { return Prefs::GetInt("Coin"); }));
+  ids.push_back(Automation::AddStateProvider("coins", [] { return Prefs::GetInt(profile::kCoin); }));
   return ids;
 }
 

@@ -10,6 +10,7 @@
 #include "match/PlayerController.h"
 #include "match/UpdateManager.h"
 #include "menu/MenuUIManager.h"
+#include "menu/ProfileKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
@@ -54,8 +55,8 @@ void GameManager::Start() {
 void GameManager::Update() {
   // Developer key: coins for testing the shop.
   if (!Input::GetKey(Key::J)) return;
-  const int32_t coins = SaturatingAdd(Prefs::GetInt("Coin"), kDeveloperCoins);
-  Prefs::SetInt("Coin", coins);
+  const int32_t coins = SaturatingAdd(Prefs::GetInt(profile::kCoin), kDeveloperCoins);
+  Prefs::SetInt(profile::kCoin, coins);
   Log::Info("Coin: {}", coins);
   if (MenuUIManager::instance) MenuUIManager::instance->UpdateCoinText();
 }
@@ -63,14 +64,14 @@ void GameManager::Update() {
 // ---------------------------------------------------------------- start-up
 
 void GameManager::TransferCoins() {
-  if (Prefs::GetInt("CoinTransfer") != 0) return;
+  if (Prefs::GetInt(profile::kCoinTransfer) != 0) return;
   EncryptedPrefs::Initialize(encryptedPrefsPassword, encryptedPrefsSalt);
-  Prefs::SetInt("Coin", EncryptedPrefs::GetInt("Coin"));
-  Prefs::SetInt("CoinTransfer", 1);
+  Prefs::SetInt(profile::kCoin, EncryptedPrefs::GetInt(profile::kCoin));
+  Prefs::SetInt(profile::kCoinTransfer, 1);
 }
 
 void GameManager::Initialize() {
-  if (Prefs::GetInt("FirstInit") == 0) SetDefaultPrefs();
+  if (Prefs::GetInt(profile::kFirstInit) == 0) SetDefaultPrefs();
   SpawnPlayer();
 }
 
@@ -152,8 +153,8 @@ void GameManager::StartGame() {
 void GameManager::ApplyUsedSkinAndFont() {
   const MenuUIManager* menu = MenuUIManager::instance;
   if (!menu || !playerInGame) return;
-  const std::string usedSkin = Prefs::GetString("UsedSkin");
-  const std::string usedFont = Prefs::GetString("UsedFont");
+  const std::string usedSkin = Prefs::GetString(profile::kUsedSkin);
+  const std::string usedFont = Prefs::GetString(profile::kUsedFont);
   // A damaged profile may name no record: the first one stands in.
   const SkinItemData* skin = menu->skinItemDatas.empty() ? nullptr : &menu->skinItemDatas.front();
   for (const SkinItemData& s : menu->skinItemDatas) {
@@ -383,19 +384,19 @@ Routine GameManager::DeadCameraAnimation(int32_t lastScore, int32_t totalKills, 
     }
   }
   if (currentGameMode == GameMode::自由 || currentGameMode == GameMode::团队) {
-    const char* key = currentGameMode == GameMode::自由 ? "FFAGameModeHighScore" : "TeamsGameModeHighScore";
+    const char* key = currentGameMode == GameMode::自由 ? profile::kFfaHighScore : profile::kTeamsHighScore;
     if (lastScore > Prefs::GetInt(key)) Prefs::SetInt(key, lastScore);
   }
   const int64_t killCoins = int64_t{50} * totalKills;
   const int32_t earned = SaturatingAdd(lastScore / 6, static_cast<int32_t>(std::clamp<int64_t>(killCoins, INT32_MIN, INT32_MAX)));
-  Prefs::SetInt("Coin", SaturatingAdd(Prefs::GetInt("Coin"), earned));
+  Prefs::SetInt(profile::kCoin, SaturatingAdd(Prefs::GetInt(profile::kCoin), earned));
   if (MenuUIManager::instance) MenuUIManager::instance->UpdateCoinText();
-  if (Prefs::GetInt("Skill") == 0 && lastScore > 2500) Prefs::SetInt("Skill", 1);
+  if (Prefs::GetInt(profile::kSkill) == 0 && lastScore > 2500) Prefs::SetInt(profile::kSkill, 1);
   if (InGameUIManager::instance) {
     InGameUIManager::instance->ShowPlayerStatisticPanel(lastScore, totalKills, timeAlive, earned, lastMass);
   }
   CancelInvoke("CheckInternetConnectionInGame");
-  if (Prefs::GetInt("PopupRated") == 0 && timeAlive > 150.0f && MenuUIManager::instance) {
+  if (Prefs::GetInt(profile::kPopupRated) == 0 && timeAlive > 150.0f && MenuUIManager::instance) {
     MenuUIManager::instance->isShowRateUsPanel = true;
   }
 }
@@ -403,12 +404,12 @@ Routine GameManager::DeadCameraAnimation(int32_t lastScore, int32_t totalKills, 
 // ---------------------------------------------------------------- profile
 
 void GameManager::SetDefaultPrefs() {
-  Prefs::SetInt("Skin0", 1);
-  Prefs::SetInt("Font0", 1);
-  if (Prefs::GetString("UsedSkin").empty()) Prefs::SetString("UsedSkin", "Skin0");
-  if (Prefs::GetString("UsedFont").empty()) Prefs::SetString("UsedFont", "Font0");
-  Prefs::SetInt("ButtonPositions", 1);
-  Prefs::SetInt("FirstInit", 1);
+  Prefs::SetInt(profile::kDefaultSkin, 1);
+  Prefs::SetInt(profile::kDefaultFont, 1);
+  if (Prefs::GetString(profile::kUsedSkin).empty()) Prefs::SetString(profile::kUsedSkin, profile::kDefaultSkin);
+  if (Prefs::GetString(profile::kUsedFont).empty()) Prefs::SetString(profile::kUsedFont, profile::kDefaultFont);
+  Prefs::SetInt(profile::kButtonPositions, profile::kDefaultButtonPositions);
+  Prefs::SetInt(profile::kFirstInit, 1);
 }
 
 }  // namespace orb

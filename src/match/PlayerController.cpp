@@ -10,6 +10,7 @@
 #include "match/Bomb.h"
 #include "match/GameManager.h"
 #include "menu/MenuUIManager.h"
+#include "menu/ProfileKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
@@ -111,8 +112,8 @@ void PlayerController::Initialize() {
   totalKill = 0;
   currentMass = minMass;
   timeAlive = absorbTimer = boostTimer = bombTimer = 0.0f;
-  startEyeYPosition = 2.6f;
-  startThornYPosition = 4.2f;
+  startEyeYPosition = kFaceHeight;
+  startThornYPosition = kThornHeight;
   startTeethsTransformYPosition = 0.0f;
   if (eyeRenderer) eyeRenderer->color.a = 1.0f;
   newMouthScale = glm::vec2(1.0f, 1.0f);
@@ -134,7 +135,7 @@ void PlayerController::Initialize() {
   switch (gm.currentGameMode) {
     case GameManager::GameMode::自由:
       if (playerType == PlayerType::Player) {
-        body = ColorPrefs::GetColor(PictureName(eyeRenderer ? eyeRenderer->sprite : std::string{}) + "Color");
+        body = ColorPrefs::GetColor(profile::ColorKey(PictureName(eyeRenderer ? eyeRenderer->sprite : std::string{})));
       } else {
         const int32_t i = Random::Range(0, static_cast<int32_t>(gm.inGameObjectColors.size()));
         body = gm.inGameObjectColors[static_cast<size_t>(i)];
@@ -301,7 +302,7 @@ void PlayerController::CheckCameraSize() {
   gm->mainCamera->orthographicSize = MoveTowards(gm->mainCamera->orthographicSize, target, step);
 }
 
-void PlayerController::CheckSkill() { currentSkill = static_cast<SkillType>(Prefs::GetInt("Skill")); }
+void PlayerController::CheckSkill() { currentSkill = static_cast<SkillType>(Prefs::GetInt(profile::kSkill)); }
 
 void PlayerController::CheckCrown() {
   const bool circle = currentCharacterType == CharacterType::Circle;
@@ -343,7 +344,7 @@ void PlayerController::CheckInfoCanvas() {
   const float capped = static_cast<float>(std::min(currentMass, maxMass));
   const float perMass = currentCharacterType == CharacterType::Circle ? 0.011f : 0.012f;
   Transform& label = nickNameTextMesh->transform();
-  label.localPosition.y = static_cast<float>(TruncToInt(4.5f + capped * perMass));
+  label.localPosition.y = static_cast<float>(TruncToInt(kNickNameHeight + capped * perMass));
   nickNameTextMesh->fontSize = static_cast<float>(TruncToInt(15.0f + capped * 0.03f));
 }
 
@@ -525,7 +526,7 @@ void PlayerController::ChangeCharacterType(CharacterType characterType) {
   } else if (characterType == CharacterType::Circle) {
     currentCharacterType = CharacterType::Circle;
     if (playerBodyRenderer) playerBodyRenderer->sprite = circlePlayerSprite;
-    if (eyeRenderer) eyeRenderer->transform().localPosition.x = -0.25f;
+    if (eyeRenderer) eyeRenderer->transform().localPosition.x = kFaceX;
     if (circleCollider) circleCollider->SetEnabled(true);
     if (ghostCollider) ghostCollider->SetEnabled(false);
     thisCollider = circleCollider;

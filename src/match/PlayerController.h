@@ -41,6 +41,15 @@ class PlayerController : public Component {
   enum class TagModeColor : int32_t { Blue = 0, Red = 1, Green = 2, Purple = 3 };
   enum class SkillType : int32_t { Beginner = 0, Normal = 1 };
 
+  // Where the parts sit on the body node (body units; the node scales with
+  // the mass). The player template places them here and the controller puts
+  // them back here (mirrored when the blob faces left).
+  static constexpr float kFaceX = -0.25f;
+  static constexpr float kFaceHeight = 2.6f;
+  static constexpr float kThornHeight = 4.2f;
+  // The nickname's height over the root at the smallest mass.
+  static constexpr float kNickNameHeight = 4.5f;
+
   // ---------------------------------------------------------------- fields
   float currentMovementSpeed = 0.0f;
   float cellSizeLerpSpeed = 0.0f;

@@ -21,6 +21,7 @@
 #include "platform/render/Input.h"
 #include "platform/store/EncryptedPrefs.h"
 #include "platform/store/SettingsStore.h"
+#include "app/RunHarness.h"
 #include "scenes/GameScene.h"
 
 namespace orb::test {
@@ -60,9 +61,7 @@ class AiFixture : public ::testing::Test {
 
   // Builds the scene and runs its first frame (players created, all inactive).
   void Build(bool autoStart = false) {
-    GameSceneOptions options;
-    options.startMatchesAutomatically = autoStart;
-    BuildGameScene(*engine_, data_, options);
+    BuildGameScene(*engine_, data_, WithRunHarness({.startMatchesAutomatically = autoStart}));
     Frames(1);
     gm_ = GameManager::instance;
     ASSERT_NE(gm_, nullptr);

@@ -5,8 +5,8 @@
 #include "controls/VirtualJoystick.h"
 #include "hud/InGameUIManager.h"
 #include "match/Bomb.h"
-#include "scenes/Autopilot.h"
-#include "scenes/MatchStarter.h"
+#include "app/Autopilot.h"
+#include "app/MatchStarter.h"
 
 namespace orb::test {
 
@@ -14,9 +14,7 @@ class Pilot : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    GameSceneOptions options;
-    options.autopilot = true;
-    BuildGameScene(*engine_, data_, options);
+    BuildGameScene(*engine_, data_, WithRunHarness({.autopilot = true}));
     Frames(1);
     gm_ = GameManager::instance;
     ASSERT_NE(gm_, nullptr);

@@ -23,10 +23,7 @@ class Determinism : public GameFixture {
     TearDown();
     SetUp();
     Random::Seed(seed);
-    GameSceneOptions options;
-    options.autopilot = true;
-    options.checkInvariants = true;
-    BuildGameScene(*engine_, data_, options);
+    BuildGameScene(*engine_, data_, WithRunHarness({.autopilot = true, .checkInvariants = true}));
     Seconds(seconds);
     Outcome out;
     out.counters = RunStats::Counters();

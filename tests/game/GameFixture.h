@@ -24,6 +24,7 @@
 #include "platform/render/Camera.h"
 #include "platform/store/EncryptedPrefs.h"
 #include "platform/store/SettingsStore.h"
+#include "app/RunHarness.h"
 #include "scenes/GameScene.h"
 
 namespace orb::test {
@@ -68,9 +69,7 @@ class GameFixture : public ::testing::Test {
 
   // Builds the scene from data_ and runs the first frame (players created).
   void Build(bool autoStart = false) {
-    GameSceneOptions options;
-    options.startMatchesAutomatically = autoStart;
-    BuildGameScene(*engine_, data_, options);
+    BuildGameScene(*engine_, data_, WithRunHarness({.startMatchesAutomatically = autoStart}));
     Frames(1);
     gm_ = GameManager::instance;
     ASSERT_NE(gm_, nullptr);

@@ -5,7 +5,8 @@
 #include "platform/core/Engine.h"
 #include "platform/services/Localization.h"
 #include "platform/ui/EventSystem.h"
-#include "platform/ui/LocalizedText.h"
+#include "platform/render/TextRasterizer.h"
+#include "platform/services/LocalizedText.h"
 #include "platform/ui/UiBuilder.h"
 
 namespace orb::ui {

@@ -1,4 +1,4 @@
-#include "scenes/MatchInvariants.h"
+#include "app/MatchInvariants.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "scenes/MatchStarter.h"
+#include "app/MatchStarter.h"
 
 #include "match/GameManager.h"
 #include "match/PlayerController.h"

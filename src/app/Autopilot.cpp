@@ -1,4 +1,4 @@
-#include "scenes/Autopilot.h"
+#include "app/Autopilot.h"
 
 #include "controls/VirtualJoystick.h"
 #include "match/GameManager.h"

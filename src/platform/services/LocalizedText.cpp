@@ -1,12 +1,4 @@
-#pragma once
-// Ties the UI's labels to the localization service: labels that carry a
-// phrase show its translation and re-render on every language change, and
-// text is shaped for the current language (CJK glyph forms).
-//
-// Header-only on purpose: the UI library does not depend on the services
-// library; the program (or a test) that links both calls this once.
-#include <string>
-#include <string_view>
+#include "platform/services/LocalizedText.h"
 
 #include "platform/render/TextRasterizer.h"
 #include "platform/services/Localization.h"
@@ -15,7 +7,7 @@
 namespace orb::ui {
 
 // The BCP 47 tag Pango shapes a language's text with.
-inline std::string LanguageTag(std::string_view language) {
+std::string LanguageTag(std::string_view language) {
   if (language == "Chinese") return "zh-cn";
   if (language == "Japanese") return "ja";
   if (language == "Korean") return "ko";
@@ -30,7 +22,7 @@ inline std::string LanguageTag(std::string_view language) {
 }
 
 // Returns the listener id (for Localization::RemoveChangeListener).
-inline int BindTextsToLocalization() {
+int BindTextsToLocalization() {
   Text::SetPhraseResolver([](std::string_view phrase) { return Localization::GetTranslation(phrase); });
   auto apply = [] {
     TextRasterizer::SetDefaultLanguage(LanguageTag(Localization::CurrentLanguage()));

@@ -4,7 +4,7 @@
 // kRestartDelay seconds after each death of the user; during a match it
 // marks the arena's leader on the scoreboard's rhythm (first after 0.1 s,
 // then every 1.25 s, in free-for-all and teams). The menu and the HUD remove
-// this file and its one use in GameScene.cpp.
+// this file and its one use in RunHarness.cpp.
 #include "platform/core/Object.h"
 
 namespace orb {

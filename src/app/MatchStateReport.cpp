@@ -1,4 +1,4 @@
-#include "scenes/MatchStateReport.h"
+#include "app/MatchStateReport.h"
 
 #include <nlohmann/json.hpp>
 

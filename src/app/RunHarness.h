@@ -1,0 +1,25 @@
+#pragma once
+// The program's machinery on the game scene, for its own runs: the
+// temporary start path (MatchStarter), the pilot of the user's blob
+// (Autopilot), the per-frame checks of the match's rules (MatchInvariants)
+// and the automation channel's match state (MatchStateReport). The scene
+// itself knows none of them; it calls the hook these options carry.
+#include "scenes/GameScene.h"
+
+namespace orb {
+
+struct RunHarness {
+  // Until the main menu exists, a match starts on the first frame and again
+  // a few seconds after each death of the user (see MatchStarter.h).
+  bool startMatchesAutomatically = true;
+  // A pilot (the AI brain, Professional) plays the user's blob through the
+  // joystick.
+  bool autopilot = false;
+  // Headless runs check the match invariants every frame.
+  bool checkInvariants = false;
+};
+
+// Scene options that add the harness to the scene's managers object.
+GameSceneOptions WithRunHarness(RunHarness harness, GameSceneOptions scene = {});
+
+}  // namespace orb
