@@ -30,9 +30,46 @@ std::filesystem::path& Root() {
   return root;
 }
 
+// At most this many bytes of a bad value are quoted in a message.
+constexpr size_t kQuoteBytes = 40;
+
+// Appends v to out until out holds about budget bytes. Walks only as far as it
+// quotes, so a huge or deep value costs no more than a small one.
+void Quote(const json& v, std::string& out, size_t budget) {
+  if (out.size() >= budget) return;
+  if (v.is_array() || v.is_object()) {
+    out += v.is_array() ? '[' : '{';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end() && out.size() < budget; ++it) {
+      if (!first) out += ", ";
+      first = false;
+      if (v.is_object()) out += json(it.key()).dump() + ": ";
+      Quote(*it, out, budget);
+    }
+    if (out.size() < budget) out += v.is_array() ? ']' : '}';
+    return;
+  }
+  if (v.is_string()) {
+    const std::string& s = v.get_ref<const std::string&>();
+    if (s.size() > budget) {
+      // Cut on a character boundary: the text stays valid UTF-8.
+      size_t cut = budget;
+      while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;
+      out += json(s.substr(0, cut)).dump();
+      return;
+    }
+  }
+  out += v.dump();
+}
+
 std::string Describe(const json& value) {
-  std::string text = value.dump();
-  if (text.size() > 40) text = text.substr(0, 37) + "...";
+  std::string text;
+  Quote(value, text, kQuoteBytes);
+  if (text.size() > kQuoteBytes) {
+    size_t cut = kQuoteBytes - 3;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    text = text.substr(0, cut) + "...";
+  }
   return text;
 }
 
@@ -71,18 +108,57 @@ std::pair<size_t, size_t> LineColumn(std::string_view text, size_t offset) {
 void SetDataRoot(std::filesystem::path root) { Root() = std::move(root); }
 const std::filesystem::path& DataRoot() { return Root(); }
 
-DataObject ParseData(std::string_view text, std::string fileName) {
-  auto shared = std::make_shared<DataObject::Shared>();
-  shared->file = std::move(fileName);
+namespace {
+
+// Offset of the first bracket nested deeper than the limit, if any. Strings
+// are skipped, escapes included; the parser reports what else is wrong.
+std::optional<size_t> TooDeep(std::string_view text) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDataDepth) return i;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+json ParseJsonText(std::string_view text, const std::string& fileName) {
+  if (const auto at = TooDeep(text)) {
+    const auto [line, column] = LineColumn(text, *at);
+    throw DataError(
+        fmt::format("{}:{}:{}: not valid JSON: nested deeper than {} levels", fileName, line, column, kMaxDataDepth));
+  }
   try {
-    shared->root = json::parse(text.begin(), text.end());
+    return json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {
     const auto [line, column] = LineColumn(text, e.byte == 0 ? 0 : e.byte - 1);
     std::string what = e.what();
     // Keep nlohmann's explanation, drop its own position prefix.
     if (const size_t colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-    throw DataError(fmt::format("{}:{}:{}: not valid JSON: {}", shared->file, line, column, what));
+    throw DataError(fmt::format("{}:{}:{}: not valid JSON: {}", fileName, line, column, what));
+  } catch (const json::exception& e) {
+    // A number too large for a double, and whatever else the parser refuses.
+    std::string what = e.what();
+    if (const size_t bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
+    throw DataError(fmt::format("{}: not valid JSON: {}", fileName, what));
   }
+}
+
+DataObject ParseData(std::string_view text, std::string fileName) {
+  auto shared = std::make_shared<DataObject::Shared>();
+  shared->file = std::move(fileName);
+  shared->root = ParseJsonText(text, shared->file);
   if (!shared->root.is_object()) {
     throw DataError(fmt::format("{}: the file must hold a JSON object", shared->file));
   }

@@ -97,4 +97,10 @@ DataObject LoadData(std::string_view name);
 // The same for text in memory, reported under fileName (tests, tools).
 DataObject ParseData(std::string_view text, std::string fileName);
 
+// The JSON reader under every data file and language table. Arrays and objects
+// may nest kMaxDataDepth deep; anything the text does wrong (bad syntax, a
+// number beyond a double, deeper nesting) is a DataError naming fileName.
+inline constexpr int kMaxDataDepth = 64;
+nlohmann::json ParseJsonText(std::string_view text, const std::string& fileName);
+
 }  // namespace orb

@@ -60,15 +60,15 @@ Table ReadTable(const std::filesystem::path& file) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   const std::string text = buffer.str();
+  nlohmann::json json;
   try {
-    // ParseData reports bad JSON with file, line and column.
-    ParseData(text, file.string());
+    // Bad JSON is reported with file, line and column.
+    json = ParseJsonText(text, file.string());
   } catch (const DataError& e) {
     Report(fmt::format("{}; English is used instead", e.what()));
     table.broken = true;
     return table;
   }
-  const nlohmann::json json = nlohmann::json::parse(text);
   if (!json.is_object()) {
     Report(fmt::format("{}: a language table must be an object of phrase name to text; English is used instead",
                        file.string()));

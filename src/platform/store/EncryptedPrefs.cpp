@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/Data.h"
 #include "platform/core/Log.h"
 #include "platform/store/Base64.h"
 
@@ -111,8 +112,14 @@ int32_t EncryptedPrefs::GetInt(std::string_view key) {
   }
   const auto text = ReadFile(state.file);
   if (!text) return 0;
-  const auto json = nlohmann::json::parse(*text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
+  nlohmann::json json;
+  try {
+    json = ParseJsonText(*text, state.file.string());
+  } catch (const DataError& e) {
+    Log::Warn("Legacy prefs: {} is not a legacy prefs file: {}", state.file.string(), e.what());
+    return 0;
+  }
+  if (!json.is_object()) {
     Log::Warn("Legacy prefs: {} is not a legacy prefs file", state.file.string());
     return 0;
   }

@@ -1,6 +1,8 @@
 // Scene data errors name the file, the field and the rule.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/Data.h"
 
 namespace orb {
@@ -86,6 +88,61 @@ TEST(Data, BadJsonGivesLineAndColumn) {
   SetDataRoot("/nonexistent-folder");
   EXPECT_EQ(ErrorOf([] { LoadData("engine.json"); }), "/nonexistent-folder/engine.json: cannot be read");
   SetDataRoot("data");
+}
+
+
+// Text no shipped file holds, but a damaged or hostile one may: each is one
+// DataError naming the file, never an escaped library exception or a crash.
+TEST(Data, HostileJsonIsAnErrorNamingTheFile) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* expected;
+  } cases[] = {
+      {"number beyond a double", R"({"speed": 1e400})", "x.json: not valid JSON: number overflow"},
+      {"negative overflow deep inside", R"({"a": [{"b": [-1e999]}]})", "x.json: not valid JSON: number overflow"},
+      {"arrays nested far too deep", "{\"a\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+       "x.json:1:"},
+      {"objects nested far too deep", [] {
+         std::string t;
+         for (int i = 0; i < 100000; ++i) t += "{\"k\":";
+         return t + "1" + std::string(100000, '}');
+       }(), "x.json:1:"},
+      {"one level too deep", "{\"a\": " + std::string(kMaxDataDepth, '[') + std::string(kMaxDataDepth, ']') + "}",
+       "nested deeper than"},
+  };
+  for (const auto& c : cases) {
+    const std::string message = ErrorOf([&] { ParseData(c.text, "x.json"); });
+    EXPECT_NE(message.find(c.expected), std::string::npos) << c.what << ": " << message;
+    EXPECT_LT(message.size(), 200u) << c.what;
+  }
+  // Brackets inside strings do not count, and the deepest allowed nesting loads.
+  const std::string deepest = "{\"s\": \"[[[[{{{{\\\"\", \"a\": " + std::string(kMaxDataDepth - 1, '[') +
+                              std::string(kMaxDataDepth - 1, ']') + "}";
+  EXPECT_EQ(ErrorOf([&] { ParseData(deepest, "x.json"); }), "(no error)");
+}
+
+TEST(Data, ABadValueIsQuotedShortEvenWhenHugeOrDeep) {
+  // A wrong type whose value is big: the message quotes its start only.
+  std::string list = "[";
+  for (int i = 0; i < 200000; ++i) list += "[1, 2, 3], ";
+  list += "0]";
+  const DataObject d = ParseData("{\"count\": " + list + ", \"name\": \"" + std::string(100000, 'x') +
+                                     "\", \"deep\": " + std::string(60, '[') + std::string(60, ']') + "}",
+                                 "x.json");
+  for (const std::string& message :
+       {ErrorOf([&] { d.Int("count"); }), ErrorOf([&] { d.Int("name"); }), ErrorOf([&] { d.Int("deep"); })}) {
+    EXPECT_NE(message.find("must be a whole number"), std::string::npos) << message;
+    EXPECT_LT(message.size(), 120u) << message;
+  }
+  // Multi-byte text is cut on a character boundary: the message stays valid UTF-8.
+  std::string accents;
+  for (int i = 0; i < 40; ++i) accents += "\u00e9";
+  for (int lead = 0; lead < 4; ++lead) {
+    const DataObject u = ParseData(R"({"name": ")" + std::string(lead, 'a') + accents + "\"}", "x.json");
+    const std::string message = ErrorOf([&] { u.Int("name"); });
+    EXPECT_NO_THROW((void)nlohmann::json(message).dump()) << message;
+  }
 }
 
 }  // namespace

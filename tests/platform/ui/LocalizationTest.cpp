@@ -131,6 +131,22 @@ TEST_F(LocalizationTest, MalformedTableIsReportedWithFileAndLineAndFallsBackToEn
   EXPECT_EQ(Localization::GetTranslation("Italian", "RED"), "ROSSO");
 }
 
+TEST_F(LocalizationTest, TableWithAHugeNumberOrDeepNestingFallsBackToEnglish) {
+  const std::string cases[] = {
+      "{\"RED\": \"ROJO\", \"n\": 1e400}",
+      "{\"RED\": \"ROJO\", \"n\": " + std::string(100000, '[') + std::string(100000, ']') + "}",
+  };
+  for (const std::string& text : cases) {
+    Localization::Reset();
+    EXPECT_FALSE(Localization::LoadFrom(TablesWith("Spanish", text)));
+    ASSERT_EQ(Localization::Problems().size(), 1u);
+    EXPECT_NE(Localization::Problems()[0].find("Spanish.json"), std::string::npos) << Localization::Problems()[0];
+    EXPECT_LT(Localization::Problems()[0].size(), 300u);
+    EXPECT_EQ(Localization::GetTranslation("Spanish", "RED"), "RED");
+    EXPECT_EQ(Localization::GetTranslation("Italian", "RED"), "ROSSO");
+  }
+}
+
 TEST_F(LocalizationTest, TranslationWithWrongPlaceholdersFallsBackForThatPhrase) {
   const std::string folder =
       TablesWith("French",
