@@ -28,11 +28,17 @@ constexpr const char* kPragmas = "PRAGMA journal_mode=WAL; PRAGMA synchronous=FU
 constexpr int kBusyTimeoutMs = 2000;
 
 // Schema. Each key holds one value and the kind it was written as; reading a
-// key as another kind gives that kind's absent value.
+// key as another kind gives that kind's absent value. The key table is
+// WITHOUT ROWID: its rows live in the key's own b-tree, so there is no
+// separate index that could fall out of step and let a key get a second row.
+// Early profiles kept the keys in a rowid table with an index beside it; they
+// are moved over once (the statements above read and write both forms, so the
+// schema version stays 1).
 constexpr int64_t kSchemaVersion = 1;
+constexpr const char* kPrefsTable =
+    "(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;";
 constexpr const char* kCreateSchema =
     "CREATE TABLE meta(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
-    "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
     "INSERT INTO meta(key, value) VALUES('schema_version', 1);";
 enum Kind : int { kInt = 1, kFloat = 2, kString = 3 };
 
@@ -66,12 +72,12 @@ std::string OneLine(std::string text) {
 }
 
 // The errors that mean the file itself is bad, as opposed to one that is
-// busy, locked or on a failing disk, which we must not throw away.
+// busy, locked, on a failing disk or beside a side file that cannot be opened
+// (SQLITE_CANTOPEN), which we must not throw away.
 bool IsBrokenFile(int rc) {
   switch (rc & 0xff) {
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
-    case SQLITE_CANTOPEN:
     case SQLITE_FORMAT:
     case SQLITE_ERROR:  // e.g. "no such table": a database that is not a profile
       return true;
@@ -90,7 +96,9 @@ OpenStatus Fail(sqlite3* db, int rc, std::string* reason) {
 OpenStatus CheckAndPrepare(sqlite3* db, std::string* reason) {
   {
     Statement check;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.stmt, nullptr);
+    // The full check: unlike quick_check it finds an index that no longer
+    // matches its table. A profile is small, so it costs a few milliseconds.
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &check.stmt, nullptr);
     if (rc != SQLITE_OK) return Fail(db, rc, reason);
     rc = sqlite3_step(check.stmt);
     if (rc != SQLITE_ROW) return Fail(db, rc, reason);
@@ -127,9 +135,29 @@ OpenStatus CheckAndPrepare(sqlite3* db, std::string* reason) {
   }
   int rc = sqlite3_exec(db, kPragmas, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return Fail(db, rc, reason);
+  const std::string createPrefs = std::string("CREATE TABLE prefs") + kPrefsTable;
+  std::string script;
   if (tables == 0) {
+    script = kCreateSchema + createPrefs;
+  } else {
+    Statement indexed;
+    rc = sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'index' AND tbl_name = 'prefs'", -1,
+                            &indexed.stmt, nullptr);
+    if (rc != SQLITE_OK) return Fail(db, rc, reason);
+    rc = sqlite3_step(indexed.stmt);
+    if (rc == SQLITE_ROW) {
+      // The early form; the later of two rows of a key (there can be none
+      // here, the check above passed) would win.
+      script = std::string("CREATE TABLE prefs_keyed") + kPrefsTable +
+               "INSERT OR REPLACE INTO prefs_keyed(key, kind, value) SELECT key, kind, value FROM prefs ORDER BY rowid;"
+               "DROP TABLE prefs; ALTER TABLE prefs_keyed RENAME TO prefs;";
+    } else if (rc != SQLITE_DONE) {
+      return Fail(db, rc, reason);
+    }
+  }
+  if (!script.empty()) {
     rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) rc = sqlite3_exec(db, kCreateSchema, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
       const OpenStatus status = Fail(db, rc, reason);
@@ -242,6 +270,12 @@ struct SettingsStore::Impl {
     if (status == OpenStatus::Broken && std::filesystem::is_regular_file(file, ec) &&
         access(file.c_str(), R_OK | W_OK) != 0) {
       status = OpenStatus::Unavailable;
+    }
+    // A folder where the profile belongs holds no profile: it moves aside so
+    // the game can keep one.
+    if (status == OpenStatus::Unavailable && std::filesystem::is_directory(file, ec)) {
+      reason = "a folder is in its place";
+      status = OpenStatus::Broken;
     }
     if (status == OpenStatus::Broken && SetAside(reason)) status = Open(file.string(), &reason);
     if (status == OpenStatus::Ok) return;

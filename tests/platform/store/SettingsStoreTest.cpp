@@ -204,6 +204,35 @@ void MakeFilledProfile(const fs::path& file) {
   for (int i = 0; i < 200; ++i) store.SetString("Key" + std::to_string(i), std::string(300, 'a' + i % 26));
 }
 
+// The same content in the early layout (keys in a rowid table with an index
+// beside it, as profiles were first written), with the index entry of "Coin"
+// damaged: the table keeps its row, a lookup of "Coin" finds nothing, and
+// SQLite's quick check sees no fault. A cut-off last page of the index does
+// the same to the keys stored at its end.
+void MakeEarlyProfileWithDamagedIndex(const fs::path& file) {
+  sqlite3* db = nullptr;
+  sqlite3_open(file.c_str(), &db);
+  std::string sql =
+      "CREATE TABLE meta(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+      "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+      "INSERT INTO meta(key, value) VALUES('schema_version', 1);"
+      "INSERT INTO prefs VALUES('Coin', 1, 999);";
+  for (int i = 0; i < 200; ++i) {
+    sql += "INSERT INTO prefs VALUES('Key" + std::to_string(i) + "', 3, '" + std::string(300, 'a' + i % 26) + "');";
+  }
+  sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+  const long root = std::stol(QueryFile(file, "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_prefs_1'"));
+  const long pageSize = std::stol(QueryFile(file, "PRAGMA page_size"));
+  std::string bytes = ReadBytes(file);
+  const size_t at = bytes.find("Coin", static_cast<size_t>((root - 1) * pageSize));
+  ASSERT_LT(at, static_cast<size_t>(root * pageSize));
+  bytes[at + 3] = 'm';
+  WriteBytes(file, bytes);
+  ASSERT_EQ(QueryFile(file, "PRAGMA quick_check"), "ok");
+  ASSERT_EQ(QueryFile(file, "SELECT count(*) FROM prefs WHERE key = 'Coin'"), "0");
+}
+
 const BrokenCase kBrokenCases[] = {
     {"random bytes, with a stray log beside it",
      [](const fs::path& file) {
@@ -244,6 +273,7 @@ const BrokenCase kBrokenCases[] = {
        QueryFile(file, "UPDATE meta SET value = 99 WHERE key = 'schema_version'");
      }},
     {"directory in its place", [](const fs::path& file) { fs::create_directory(file); }},
+    {"key index out of step with its table", MakeEarlyProfileWithDamagedIndex},
 };
 
 TEST(SettingsStore, BrokenProfileIsSetAsideAndReplaced) {
@@ -281,6 +311,87 @@ TEST(SettingsStore, BrokenProfileIsSetAsideAndReplaced) {
     EXPECT_TRUE(reopened.SetAsidePath().empty());
     EXPECT_EQ(reopened.GetInt("Coin"), 31);
   }
+}
+
+// A profile whose key index lost entries is never written to: a write would
+// add a second row for a key the index no longer finds.
+TEST(SettingsStore, DamagedIndexNeverGetsASecondRowForAKey) {
+  TempDir dir;
+  const fs::path file = dir / "profile.db";
+  MakeEarlyProfileWithDamagedIndex(file);
+  fs::path aside;
+  {
+    SettingsStore store(file);
+    aside = store.SetAsidePath();
+    store.SetInt("Coin", 5);
+  }
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(QueryFile(file, "SELECT count(*) FROM prefs WHERE key = 'Coin'"), "1");
+  EXPECT_EQ(QueryFile(aside, "SELECT count(*) FROM prefs NOT INDEXED WHERE key = 'Coin'"), "1")
+      << "the damaged file is untouched";
+  // The set-aside file still holds the balance for whoever rescues it.
+  EXPECT_EQ(QueryFile(aside, "SELECT value FROM prefs NOT INDEXED WHERE key = 'Coin'"), "999");
+}
+
+// The key table has no second copy of the key to fall out of step with, so
+// even an undetected index fault cannot make two rows; an older profile is
+// moved over to that form once, keeping every value.
+TEST(SettingsStore, KeysLiveInTheTableItselfAndOldProfilesMoveOver) {
+  TempDir dir;
+  const fs::path file = dir / "profile.db";
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE meta(key TEXT PRIMARY KEY NOT NULL, value NOT NULL);"
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value);"
+                           "INSERT INTO meta(key, value) VALUES('schema_version', 1);"
+                           "INSERT INTO prefs VALUES('Coin', 1, 4321), ('UsedSkin', 3, 'Skin3'), ('Volume', 2, 0.5);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  {
+    SettingsStore store(file);
+    EXPECT_TRUE(store.SetAsidePath().empty());
+    EXPECT_EQ(store.GetInt("Coin"), 4321);
+    EXPECT_EQ(store.GetString("UsedSkin"), "Skin3");
+    EXPECT_EQ(store.GetFloat("Volume"), 0.5f);
+    store.SetInt("Coin", 4322);
+  }
+  EXPECT_NE(QueryFile(file, "SELECT sql FROM sqlite_master WHERE name = 'prefs'").find("WITHOUT ROWID"),
+            std::string::npos);
+  EXPECT_EQ(QueryFile(file, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'prefs'"), "0");
+  EXPECT_EQ(QueryFile(file, "SELECT value FROM meta WHERE key = 'schema_version'"), "1");
+  EXPECT_EQ(QueryFile(file, "SELECT count(*) FROM prefs"), "3");
+  SettingsStore reopened(file);
+  EXPECT_EQ(reopened.GetInt("Coin"), 4322);
+}
+
+// A good profile that cannot be opened for a reason outside it (its log is a
+// folder) stays where it is, untouched; the run goes on in memory.
+TEST(SettingsStore, GoodProfileWithAnUnopenableSideFileStaysInPlace) {
+  TempDir dir;
+  const fs::path file = dir / "profile.db";
+  { SettingsStore(file).SetInt("Coin", 777); }
+  const std::string original = ReadBytes(file);
+  fs::create_directory(file.string() + "-wal");
+  const int warnings = Log::WarningCount();
+  {
+    SettingsStore store(file);
+    EXPECT_TRUE(store.SetAsidePath().empty());
+    EXPECT_EQ(Log::WarningCount() - warnings, 1) << "one log line";
+    store.SetInt("Coin", 1);
+    EXPECT_EQ(store.GetInt("Coin"), 1);
+  }
+  EXPECT_TRUE(ReadBytes(file) == original);
+  EXPECT_TRUE(fs::is_directory(file.string() + "-wal"));
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    EXPECT_EQ(entry.path().filename().string().find(".broken-"), std::string::npos) << entry.path();
+  }
+  fs::remove(file.string() + "-wal");
+  SettingsStore later(file);
+  EXPECT_EQ(later.GetInt("Coin"), 777);
 }
 
 TEST(SettingsStore, SecondBreakInTheSameSecondGetsItsOwnName) {
