@@ -299,3 +299,68 @@ TEST_F(Abilities, PortalDashShrinksAndFlingsAlongTheHeldStickOrAtRandom) {
 }
 
 }  // namespace orb::test
+
+namespace orb::test {
+
+constexpr float kFrameStep = 1.0f / 60.0f;
+
+// Where an impulse alone takes a damped body in Box2D's integration: each
+// step the velocity is damped by 1 / (1 + h·d), then the body moves h·v.
+float DampedTravel(float speed, float damping, int steps) {
+  const float f = 1.0f / (1.0f + kFrameStep * damping);
+  float v = speed, x = 0.0f;
+  for (int i = 0; i < steps; ++i) {
+    v *= f;
+    x += kFrameStep * v;
+  }
+  return x;
+}
+
+TEST_F(Abilities, BoostsAndThePortalDashTravelTheFullDistanceOfTheirImpulse) {
+  const float bodyMass = data_.match.playerPrefab.bodyMass;
+  const float damping = data_.match.playerPrefab.linearDamping;
+  PlayerController& ai = Ai(2);
+  // The lightest and the heaviest boost: mass 10 and anything at or above maxMass.
+  for (const int32_t mass : {ai.minMass, ai.maxMass, ai.maxMass * 3}) {
+    SCOPED_TRACE(mass);
+    Place(ai, {0.0f, 0.0f}, mass);
+    ai.CheckBoostSpeed();
+    ai.aiController->moveVector = glm::vec3(1.0f, 0.0f, 0.0f);
+    ai.aiController->currentState = ai.aiController->attackState;  // boosts along its steering
+    ai.isCanBoost = true;
+    const float speed = static_cast<float>(ai.boostSpeed) / bodyMass;
+    ai.Boost();
+    ai.aiController->currentState = nullptr;  // then left alone
+    Frames(1);
+    EXPECT_NEAR(ai.rb->position().x, DampedTravel(speed, damping, 1), 1e-3f * speed);
+    Frames(5);
+    EXPECT_NEAR(ai.rb->position().x, DampedTravel(speed, damping, 6), 1e-3f * speed);
+    EXPECT_NEAR(ai.rb->position().y, 0.0f, 1e-3f);
+  }
+
+  ai.gameObject().SetActive(false);  // a capped blob fills the middle
+
+  // The portal dash of a heavy user: twice the boost, along the held stick.
+  PlayerController& user = User();
+  Place(user, {0.0f, 0.0f}, user.maxMass);
+  user.CheckBoostSpeed();
+  Stick().InputDirection = glm::vec3(1.0f, 0.0f, 0.0f);
+  Stick().isClicked = true;
+  user.StartRoutine(user.EnterPortal());
+  while (glm::length(user.rb->velocity()) < static_cast<float>(user.boostSpeed) / bodyMass) Frames(1);
+  const glm::vec2 start = user.rb->position();
+  const glm::vec2 velocity = user.rb->velocity();
+  Frames(3);
+  // The stick's push adds its own bit each step; the dash dominates.
+  const float want = DampedTravel(velocity.x, damping, 3);
+  EXPECT_NEAR(user.rb->position().x - start.x, want, 0.02f * want);
+  Stick().isClicked = false;
+
+  // Nothing the game can produce reaches the cap: a full dash on top of a
+  // fresh boost on top of the fastest steering.
+  const float boost = 100.0f + 0.02f * static_cast<float>(user.maxMass);
+  const float steering = data_.match.playerPrefab.startMovementSpeed * 1.16f / damping;
+  EXPECT_GT(PhysicsWorld::MaxSpeed(kFrameStep), (3.0f * boost) / bodyMass + steering);
+}
+
+}  // namespace orb::test

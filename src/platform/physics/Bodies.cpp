@@ -5,10 +5,13 @@
 
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsInternal.h"
 
 // Sections: helpers · Collider · shapes · arena walls · Rigidbody2D.
 
 namespace orb {
+
+using namespace physics_internal;
 
 // ---------------------------------------------------------------- helpers
 
@@ -143,6 +146,8 @@ void RefreshBoxes(b2Body* body, const std::vector<b2Fixture*>& fixtures) {
 
 // ---------------------------------------------------------------- Collider
 
+Collider::Collider() = default;
+
 Collider::~Collider() {
   if (!world_) return;
   Teardown();
@@ -236,15 +241,15 @@ void Collider::Build() {
     ownsBody_ = false;
   } else {
     const Transform& t = gameObject().transform;
-    const glm::vec3 p = t.Position();
+    const b2Vec2 p = ToMetres(glm::vec2(t.Position()));
     if (parkedBody_) {
       body_ = parkedBody_;
       parkedBody_ = nullptr;
-      body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));
+      body_->SetTransform(p, WorldAngle(t));
     } else {
       b2BodyDef def;
       def.type = b2_staticBody;
-      def.position = b2Vec2(p.x, p.y);
+      def.position = p;
       def.angle = WorldAngle(t);
       body_ = w.CreateBody(&def);
     }
@@ -270,7 +275,7 @@ void Collider::Build() {
     body_ = nullptr;
     attachedRigidbody_ = nullptr;
     ownsBody_ = false;
-    PublishWatch();
+    ClearWatch();
     return;
   }
   if (attachedRigidbody_) {
@@ -299,7 +304,7 @@ void Collider::Teardown() {
   body_ = nullptr;
   attachedRigidbody_ = nullptr;
   ownsBody_ = false;
-  PublishWatch();
+  ClearWatch();
 }
 
 void Collider::DropParkedBody() {
@@ -312,17 +317,17 @@ void Collider::ForgetBody() {
   body_ = nullptr;
   attachedRigidbody_ = nullptr;
   ownsBody_ = false;
-  PublishWatch();
+  ClearWatch();
 }
 
 Collider::ShapeFrame Collider::ComputeFrame() const {
-  // Body space: the body's angle undone, the body object's world rotation and
-  // scale applied, then the local transforms down to this object.
+  // Body space in metres: the body's angle undone, the body object's world
+  // rotation and scale applied, then the local transforms down to this object.
   const GameObject* bodyObject = attachedRigidbody_ ? &attachedRigidbody_->gameObject() : &gameObject();
   const Transform& bt = bodyObject->transform;
   const float angle = body_ ? body_->GetAngle() : WorldAngle(bt);
   const glm::quat undo = glm::angleAxis(-angle, glm::vec3(0.0f, 0.0f, 1.0f));
-  glm::mat4 m = glm::mat4_cast(undo * bt.Rotation());
+  glm::mat4 m = glm::scale(glm::mat4(1.0f), glm::vec3(kMetresPerUnit)) * glm::mat4_cast(undo * bt.Rotation());
   m = glm::scale(m, bt.LossyScale());
   if (bodyObject != &gameObject()) {
     // Local matrices from the body object's child down to this object.
@@ -341,18 +346,27 @@ void Collider::CaptureState() {
   const GameObject& self = gameObject();
   cachedParent_ = self.Parent();
   cachedLayer_ = self.layer;
+  Watch* w = world_ ? world_->WatchOf(*this) : nullptr;
+  if (w) {
+    w->object = &self;
+    w->parent = cachedParent_;
+    w->layer = cachedLayer_;
+    w->ownsBody = ownsBody_;
+    w->position = self.transform.localPosition;
+    w->rotation = self.transform.localRotation;
+    w->scale = self.transform.localScale;
+  }
   if (ownsBody_) {
-    own_ = {&self, self.transform.localPosition, self.transform.localRotation, self.transform.localScale};
-    PublishWatch();
+    chain_.reset();
     return;
   }
-  chain_.clear();
+  if (!chain_) chain_ = std::make_unique<AttachedChain>();
+  chain_->nodes.clear();
   const GameObject* bodyObject = attachedRigidbody_ ? &attachedRigidbody_->gameObject() : nullptr;
   for (const GameObject* o = &self; o && o != bodyObject; o = o->Parent()) {
-    chain_.push_back({o, o->transform.localPosition, o->transform.localRotation, o->transform.localScale});
+    chain_->nodes.push_back({o, o->transform.localPosition, o->transform.localRotation, o->transform.localScale});
   }
-  if (bodyObject) bodyObjectScale_ = bodyObject->transform.localScale;
-  PublishWatch();
+  if (bodyObject) chain_->bodyObjectScale = bodyObject->transform.localScale;
 }
 
 void Collider::ApplyFilter() {
@@ -362,11 +376,11 @@ void Collider::ApplyFilter() {
   }
   cachedLayer_ = layer;
   for (b2Fixture* f : fixtures_) f->Refilter();  // the world's contact filter re-reads the layer
-  PublishWatch();
+  if (Watch* w = world_ ? world_->WatchOf(*this) : nullptr; w && w->object) w->layer = layer;
 }
 
-void Collider::PublishWatch() {
-  if (world_) world_->UpdateWatch(*this);
+void Collider::ClearWatch() {
+  if (Watch* w = world_ ? world_->WatchOf(*this) : nullptr) *w = Watch{};
 }
 
 void Collider::SyncBeforeStep() {
@@ -378,14 +392,11 @@ void Collider::SyncBeforeStep() {
   }
   if (self.layer != cachedLayer_) ApplyFilter();
   if (ownsBody_) {
-    const NodeState& s = own_;
+    const Watch* s = world_->WatchOf(*this);
     const Transform& t = self.transform;
-    const bool moved = t.localPosition != s.position || t.localRotation != s.rotation;
-    if (!moved && t.localScale == s.scale) return;
-    if (moved) {
-      const glm::vec3 p = t.Position();
-      body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));
-    }
+    const bool moved = !s || t.localPosition != s->position || t.localRotation != s->rotation;
+    if (!moved && t.localScale == s->scale) return;
+    if (moved) body_->SetTransform(ToMetres(glm::vec2(t.Position())), WorldAngle(t));
     if (!UpdateShapes(ComputeFrame(), fixtures_)) {
       Refresh();
       return;
@@ -396,9 +407,10 @@ void Collider::SyncBeforeStep() {
     CaptureState();
     return;
   }
-  bool changed = attachedRigidbody_ && attachedRigidbody_->gameObject().transform.localScale != bodyObjectScale_;
-  for (size_t i = 0; !changed && i < chain_.size(); ++i) {
-    const NodeState& s = chain_[i];
+  bool changed = !chain_ || (attachedRigidbody_ &&
+                             attachedRigidbody_->gameObject().transform.localScale != chain_->bodyObjectScale);
+  for (size_t i = 0; !changed && i < chain_->nodes.size(); ++i) {
+    const NodeState& s = chain_->nodes[i];
     const Transform& t = s.node->transform;
     changed = t.localPosition != s.position || t.localRotation != s.rotation || t.localScale != s.scale;
   }
@@ -420,7 +432,7 @@ void CircleCollider2D::SetRadius(float radius) {
 
 float CircleCollider2D::WorldRadius() const {
   const auto& f = NativeFixtures();
-  return f.empty() ? 0.0f : f.front()->GetShape()->m_radius;
+  return f.empty() ? 0.0f : ToUnits(f.front()->GetShape()->m_radius);
 }
 
 void CircleCollider2D::CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
@@ -575,10 +587,9 @@ b2BodyType ToB2(BodyType type) {
 void Rigidbody2D::CreateBody() {
   if (!world_ || body_ || !IsActiveAndEnabled() || gameObject().IsDestroyed()) return;
   Transform& t = transform();
-  const glm::vec3 p = t.Position();
   b2BodyDef def;
   def.type = ToB2(bodyType_);
-  def.position = b2Vec2(p.x, p.y);
+  def.position = ToMetres(glm::vec2(t.Position()));
   def.angle = WorldAngle(t);
   def.linearDamping = linearDamping_;
   def.angularDamping = angularDamping_;
@@ -588,7 +599,7 @@ void Rigidbody2D::CreateBody() {
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   body_ = world_->NativeWorld().CreateBody(&def);
   if (pendingVelocity_) {
-    body_->SetLinearVelocity(ToB2(*pendingVelocity_));
+    body_->SetLinearVelocity(ToMetres(*pendingVelocity_));
     pendingVelocity_.reset();
   }
   t.previousStepPosition = t.localPosition;
@@ -686,15 +697,15 @@ void Rigidbody2D::SetBullet(bool bullet) {
 
 glm::vec2 Rigidbody2D::velocity() const {
   if (!body_) return glm::vec2(0.0f);
-  const b2Vec2 v = body_->GetLinearVelocity();
-  return {v.x, v.y};
+  return ToUnits(body_->GetLinearVelocity());
 }
 
 void Rigidbody2D::SetVelocity(glm::vec2 velocity) {
   // Without a body yet (inside a build scope, or inactive) the velocity waits
   // for the body instead of being lost.
   if (body_) {
-    body_->SetLinearVelocity(ToB2(velocity));
+    body_->SetLinearVelocity(ToMetres(velocity));
+    WarnIfTooFast();
   } else {
     pendingVelocity_ = velocity;
   }
@@ -708,17 +719,18 @@ void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
 
 void Rigidbody2D::AddForce(glm::vec2 force, ForceMode2D mode) {
   if (!body_ || bodyType_ != BodyType::Dynamic) return;
+  // Mass is the same on both sides, so a force or impulse scales as a length.
   if (mode == ForceMode2D::Impulse) {
-    body_->ApplyLinearImpulseToCenter(ToB2(force), true);
+    body_->ApplyLinearImpulseToCenter(ToMetres(force), true);
+    WarnIfTooFast();
   } else {
-    body_->ApplyForceToCenter(ToB2(force), true);  // Box2D clears forces after each step
+    body_->ApplyForceToCenter(ToMetres(force), true);  // Box2D clears forces after each step
   }
 }
 
 glm::vec2 Rigidbody2D::position() const {
   if (!body_) return glm::vec2(transform().Position());
-  const b2Vec2 p = body_->GetPosition();
-  return {p.x, p.y};
+  return ToUnits(body_->GetPosition());
 }
 
 float Rigidbody2D::rotation() const {
@@ -731,8 +743,19 @@ void Rigidbody2D::MovePosition(glm::vec2 position) {
   t.SetPosition(glm::vec3(position, world.z));
   t.previousStepPosition = t.localPosition;
   if (!body_) return;
-  body_->SetTransform(ToB2(position), body_->GetAngle());
+  body_->SetTransform(ToMetres(position), body_->GetAngle());
   CaptureState();
+}
+
+void Rigidbody2D::WarnIfTooFast() const {
+  // Box2D would clamp the travel silently; a game that needs this speed needs a larger scale.
+  static bool warned = false;
+  const float cap = PhysicsWorld::MaxSpeed(gameObject().engine().FixedDeltaTime());
+  const float speed = glm::length(velocity());
+  if (warned || speed <= cap) return;
+  warned = true;
+  Log::Warn("Rigidbody2D on '{}': a speed of {:.0f} units/s is above the physics cap of {:.0f}; the body moves slower",
+            gameObject().name, speed, cap);
 }
 
 bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
@@ -751,8 +774,7 @@ void Rigidbody2D::SyncBeforeStep() {
     return;
   }
   // Game code moved the object (a spawn, a rebirth): the body follows.
-  const glm::vec3 p = t.Position();
-  body_->SetTransform(b2Vec2(p.x, p.y), WorldAngle(t));
+  body_->SetTransform(ToMetres(glm::vec2(t.Position())), WorldAngle(t));
   CaptureState();
 }
 
@@ -770,7 +792,7 @@ void Rigidbody2D::SyncAfterStep() {
   t.previousStepPosition = t.localPosition;
   t.hasPreviousStepPosition = true;
   if (bodyType_ == BodyType::Static || !body_->IsAwake()) return;
-  const b2Vec2 p = body_->GetPosition();
+  const glm::vec2 p = ToUnits(body_->GetPosition());
   if (!gameObject().Parent()) {
     t.localPosition.x = p.x;
     t.localPosition.y = p.y;

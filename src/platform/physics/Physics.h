@@ -37,6 +37,10 @@
 //   Enabling creates them at the object's current transform.
 // - Layers: the collision matrix covers all 32 layers and is applied by the
 //   world's contact filter from each collider's own object's layer.
+// - Units: positions, sizes, velocities, impulses and forces are in world
+//   units throughout; the layer scales them to Box2D's metres inside, so that
+//   Box2D's tolerances fit the game's sizes and fast bodies are not clamped
+//   (PhysicsWorld::MaxSpeed is the cap).
 // - Destroy the PhysicsWorld before its engine.
 #include <array>
 #include <cstdint>
@@ -57,6 +61,13 @@ namespace orb {
 
 class PhysicsWorld;
 class Rigidbody2D;
+
+// The layer's own machinery (PhysicsInternal.h, beside the implementation).
+namespace physics_internal {
+struct AttachedChain;
+struct Watch;
+struct WorldState;
+}  // namespace physics_internal
 
 // ---------------------------------------------------------------- layers
 
@@ -120,7 +131,7 @@ class Collider : public Component {
   void OnDestroy() override;
 
  protected:
-  Collider() = default;
+  Collider();
   // Shape geometry in body space, from the collider's world matrix relative to
   // the body's pose: m maps the object's local space into body space.
   struct ShapeFrame {
@@ -137,12 +148,6 @@ class Collider : public Component {
  private:
   friend class PhysicsWorld;
   friend class Rigidbody2D;
-  struct NodeState {
-    const GameObject* node = nullptr;
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 scale{1.0f};
-  };
 
   void Build();
   void Teardown();
@@ -155,8 +160,8 @@ class Collider : public Component {
   // Per step: notices transform, parent and layer changes.
   void SyncBeforeStep();
   void ApplyFilter();
-  // Hands the world what the per-step check compares against.
-  void PublishWatch();
+  // Empties the world's per-step record of this collider (it left the world).
+  void ClearWatch();
 
   PhysicsWorld* world_ = nullptr;
   size_t registryIndex_ = 0;
@@ -174,10 +179,9 @@ class Collider : public Component {
   b2Body* parkedBody_ = nullptr;
   std::vector<b2Fixture*> fixtures_;
   const GameObject* cachedParent_ = nullptr;
-  int cachedLayer_ = 0;
-  NodeState own_;                 // this object, for a collider with a body of its own
-  std::vector<NodeState> chain_;  // from this object up to (excluding) the body's object
-  glm::vec3 bodyObjectScale_{1.0f};
+  int cachedLayer_ = 0;  // read by the contact filter
+  // Only for a collider on a child node of a body's object: the nodes in between.
+  std::unique_ptr<physics_internal::AttachedChain> chain_;
 };
 
 // ---------------------------------------------------------------- shapes
@@ -312,6 +316,8 @@ class Rigidbody2D : public Component {
   void SyncBeforeStep();
   void SyncAfterStep();
   void CaptureState();
+  // Logs once per run when a body was sent faster than Box2D lets it travel.
+  void WarnIfTooFast() const;
   // Before drawing: a teleported object is not interpolated from its old spot.
   void SnapIfMoved();
 
@@ -363,6 +369,10 @@ class PhysicsWorld : public EngineSystem {
   // The world of a given engine, or null.
   static PhysicsWorld* Of(const Engine& engine);
 
+  // The fastest a body can travel, in world units per second, at a step of
+  // that length; Box2D clamps anything faster.
+  static float MaxSpeed(float stepSeconds);
+
   void OnPhysicsStep(float fixedDeltaTime) override;
   // Objects that game code moved since the last step (a rebirth, a spawn)
   // are drawn where they now are, not swept from the old spot: add the world
@@ -395,38 +405,14 @@ class PhysicsWorld : public EngineSystem {
   friend class Collider;
   friend class Rigidbody2D;
   class Listener;
-  struct BeginEvent {
-    Collider* a;
-    Collider* b;
-    bool sensor;
-    Collision onA;  // as seen by a; b's view is derived
-  };
-  struct StayEvent {
-    uint64_t idA, idB;
-    size_t seq;  // position in the contact list, to order multi-fixture pairs
-    Collider* a;
-    Collider* b;
-    Collision onA;
-  };
 
   uint64_t Register(Collider& collider);
   void Unregister(Collider& collider);
   void Register(Rigidbody2D& body);
   void Unregister(Rigidbody2D& body);
   void RefilterAll();
-  // The per-step check of a collider, kept beside the registry so the scan
-  // over thousands of static items reads one packed record and the object's
-  // transform, not the collider: what its last sync saw.
-  struct Watch {
-    const GameObject* object = nullptr;  // null: not in the world, nothing to check
-    const GameObject* parent = nullptr;
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 scale{1.0f};
-    int layer = 0;
-    bool ownsBody = false;  // a collider on a body's object is checked in full
-  };
-  void UpdateWatch(const Collider& collider);
+  // The per-step record of a registered collider; null for one not registered here.
+  physics_internal::Watch* WatchOf(const Collider& collider);
   // Wakes the bodies whose boxes overlap the fixtures, so a new or moved
   // collider is seen by resting bodies.
   void WakeAround(const std::vector<b2Fixture*>& fixtures);
@@ -443,14 +429,11 @@ class PhysicsWorld : public EngineSystem {
   std::unique_ptr<Listener> listener_;
   std::array<LayerMask, kLayerCount> masks_;
   std::vector<Collider*> colliders_;   // registration order; null after unregister
-  std::vector<Watch> watches_;         // one per registry slot
   std::vector<Rigidbody2D*> bodies_;   // registration order; null after unregister
+  // Watches (one per registry slot), the step's contact events, query scratch.
+  std::unique_ptr<physics_internal::WorldState> state_;
   bool needsCompaction_ = false;
   uint64_t nextColliderId_ = 1;
-  std::vector<BeginEvent> begins_;
-  std::vector<StayEvent> stays_;
-  std::vector<b2Fixture*> queryFixtures_;
-  std::vector<Collider*> queryScratch_;
   bool stepping_ = false;
   bool dispatching_ = false;
   PhysicsCounters counters_;

@@ -3,10 +3,13 @@
 
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/PhysicsInternal.h"
 
 // Sections: world registry · lifetime · layers · step · contacts · queries · Physics2D.
 
 namespace orb {
+
+using namespace physics_internal;
 
 namespace {
 
@@ -59,7 +62,10 @@ PhysicsWorld* PhysicsWorld::Of(const Engine& engine) {
 // ---------------------------------------------------------------- lifetime
 
 PhysicsWorld::PhysicsWorld(Engine& engine, PhysicsSettings settings)
-    : engine_(engine), settings_(settings), world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))) {
+    : engine_(engine),
+      settings_(settings),
+      world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))),
+      state_(std::make_unique<WorldState>()) {
   if (Of(engine)) Log::Warn("PhysicsWorld: this engine already has a physics world; the new one takes over");
   masks_.fill(kAllLayers);
   listener_ = std::make_unique<Listener>(*this);
@@ -102,33 +108,24 @@ void PhysicsWorld::SetSettings(const PhysicsSettings& settings) {
 uint64_t PhysicsWorld::Register(Collider& collider) {
   collider.registryIndex_ = colliders_.size();
   colliders_.push_back(&collider);
-  watches_.emplace_back();
+  state_->watches.emplace_back();
   return nextColliderId_++;
 }
 
 void PhysicsWorld::Unregister(Collider& collider) {
   if (collider.registryIndex_ < colliders_.size() && colliders_[collider.registryIndex_] == &collider) {
     colliders_[collider.registryIndex_] = nullptr;
-    watches_[collider.registryIndex_] = Watch{};
+    state_->watches[collider.registryIndex_] = Watch{};
     needsCompaction_ = true;
   }
 }
 
-void PhysicsWorld::UpdateWatch(const Collider& c) {
-  if (c.registryIndex_ >= colliders_.size() || colliders_[c.registryIndex_] != &c) return;
-  Watch& w = watches_[c.registryIndex_];
-  if (!c.IsLive()) {
-    w = Watch{};
-    return;
-  }
-  w.object = &c.gameObject();
-  w.parent = c.cachedParent_;
-  w.layer = c.cachedLayer_;
-  w.ownsBody = c.ownsBody_;
-  w.position = c.own_.position;
-  w.rotation = c.own_.rotation;
-  w.scale = c.own_.scale;
+Watch* PhysicsWorld::WatchOf(const Collider& c) {
+  if (c.registryIndex_ >= colliders_.size() || colliders_[c.registryIndex_] != &c) return nullptr;
+  return &state_->watches[c.registryIndex_];
 }
+
+float PhysicsWorld::MaxSpeed(float stepSeconds) { return physics_internal::MaxSpeed(stepSeconds); }
 
 void PhysicsWorld::Register(Rigidbody2D& body) {
   body.registryIndex_ = bodies_.size();
@@ -149,12 +146,12 @@ void PhysicsWorld::Compact() {
   for (size_t i = 0; i < colliders_.size(); ++i) {
     if (!colliders_[i]) continue;
     colliders_[kept] = colliders_[i];
-    watches_[kept] = watches_[i];
+    state_->watches[kept] = state_->watches[i];
     colliders_[kept]->registryIndex_ = kept;
     ++kept;
   }
   colliders_.resize(kept);
-  watches_.resize(kept);
+  state_->watches.resize(kept);
   std::erase(bodies_, nullptr);
   for (size_t i = 0; i < bodies_.size(); ++i) bodies_[i]->registryIndex_ = i;
 }
@@ -222,16 +219,17 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
   // its object differs from what the last sync saw, or when it sits on a body.
   constexpr size_t kAhead = 24;
   const size_t count = colliders_.size();
+  const Watch* watches = state_->watches.data();
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) {
-      if (const GameObject* ahead = watches_[i + kAhead].object) {
+      if (const GameObject* ahead = watches[i + kAhead].object) {
         const char* at = reinterpret_cast<const char*>(&ahead->layer);
         __builtin_prefetch(at);
         __builtin_prefetch(at + 64);
         __builtin_prefetch(at + 88);
       }
     }
-    const Watch& w = watches_[i];
+    const Watch& w = watches[i];
     if (!w.object) continue;
     if (w.ownsBody) {
       const GameObject& o = *w.object;
@@ -243,7 +241,7 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
     }
     if (colliders_[i]) colliders_[i]->SyncBeforeStep();
   }
-  begins_.clear();
+  state_->begins.clear();
   stepping_ = true;
   world_->Step(fixedDeltaTime, settings_.velocityIterations, settings_.positionIterations);
   stepping_ = false;
@@ -276,13 +274,13 @@ Collision PhysicsWorld::MakeCollision(void* contactPtr, Collider& a, Collider& b
   c.normal = aIsA ? n : -n;
   c.contactCount = contact->GetManifold()->pointCount;
   for (int i = 0; i < c.contactCount && i < 2; ++i) {
-    c.contacts[i].point = {wm.points[i].x, wm.points[i].y};
-    c.contacts[i].separation = wm.separations[i];
+    c.contacts[i].point = ToUnits(wm.points[i]);
+    c.contacts[i].separation = ToUnits(wm.separations[i]);
   }
   const b2Body* bodyA = (aIsA ? contact->GetFixtureA() : contact->GetFixtureB())->GetBody();
   const b2Body* bodyB = (aIsA ? contact->GetFixtureB() : contact->GetFixtureA())->GetBody();
   const b2Vec2 rel = bodyB->GetLinearVelocity() - bodyA->GetLinearVelocity();
-  c.relativeVelocity = {rel.x, rel.y};
+  c.relativeVelocity = ToUnits(rel);
   return c;
 }
 
@@ -292,7 +290,7 @@ void PhysicsWorld::RecordBegin(void* contactPtr) {
   Collider* b = ColliderOf(contact->GetFixtureB());
   if (!a || !b || a == b) return;
   const bool sensor = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
-  begins_.push_back(BeginEvent{a, b, sensor, sensor ? Collision{} : MakeCollision(contact, *a, *b)});
+  state_->begins.push_back(BeginEvent{a, b, sensor, sensor ? Collision{} : MakeCollision(contact, *a, *b)});
 }
 
 namespace {
@@ -344,8 +342,9 @@ void PhysicsWorld::DeliverCollision(Collider& self, Collider& other, Collision& 
 void PhysicsWorld::Dispatch() {
   dispatching_ = true;
   // Begins, in the order Box2D found them.
-  for (size_t i = 0; i < begins_.size(); ++i) {
-    BeginEvent& e = begins_[i];
+  std::vector<BeginEvent>& begins = state_->begins;
+  for (size_t i = 0; i < begins.size(); ++i) {
+    BeginEvent& e = begins[i];
     if (!e.a->IsLive() || !e.b->IsLive()) continue;
     if (e.sensor) {
       ++counters_.triggerEnters;
@@ -358,11 +357,12 @@ void PhysicsWorld::Dispatch() {
       if (e.a->IsLive() && e.b->IsLive()) DeliverCollision(*e.b, *e.a, e.onA, false);
     }
   }
-  begins_.clear();
+  begins.clear();
 
   // Stays: every touching solid pair of colliders as the world stands now,
   // read completely before any handler can change it.
-  stays_.clear();
+  std::vector<StayEvent>& stays = state_->stays;
+  stays.clear();
   size_t seq = 0;
   for (b2Contact* contact = world_->GetContactList(); contact; contact = contact->GetNext(), ++seq) {
     if (!contact->IsTouching() || !contact->IsEnabled()) continue;
@@ -373,24 +373,24 @@ void PhysicsWorld::Dispatch() {
     Collider* b = ColliderOf(fb);
     if (!a || !b || a == b) continue;
     if (b->id() < a->id()) std::swap(a, b);
-    stays_.push_back(StayEvent{a->id(), b->id(), seq, a, b, MakeCollision(contact, *a, *b)});
+    stays.push_back(StayEvent{a->id(), b->id(), seq, a, b, MakeCollision(contact, *a, *b)});
   }
-  std::sort(stays_.begin(), stays_.end(), [](const StayEvent& x, const StayEvent& y) {
+  std::sort(stays.begin(), stays.end(), [](const StayEvent& x, const StayEvent& y) {
     if (x.idA != y.idA) return x.idA < y.idA;
     if (x.idB != y.idB) return x.idB < y.idB;
     return x.seq < y.seq;
   });
-  for (size_t i = 0; i < stays_.size(); ++i) {
-    StayEvent& e = stays_[i];
+  for (size_t i = 0; i < stays.size(); ++i) {
+    StayEvent& e = stays[i];
     // One stay per pair of colliders, however many fixtures touch.
-    if (i > 0 && stays_[i - 1].idA == e.idA && stays_[i - 1].idB == e.idB) continue;
+    if (i > 0 && stays[i - 1].idA == e.idA && stays[i - 1].idB == e.idB) continue;
     if (!e.a->IsLive() || !e.b->IsLive()) continue;
     ++counters_.collisionStays;
     DeliverCollision(*e.a, *e.b, e.onA, true);
     Flip(e.onA, *e.b, *e.a);
     if (e.a->IsLive() && e.b->IsLive()) DeliverCollision(*e.b, *e.a, e.onA, true);
   }
-  stays_.clear();
+  stays.clear();
   dispatching_ = false;
 }
 
@@ -417,23 +417,29 @@ size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask 
     return 0;
   }
   b2CircleShape circle;
-  circle.m_radius = radius;
+  circle.m_radius = ToMetres(radius);
+  const b2Vec2 at = ToMetres(center);
   b2Transform xf;
-  xf.Set(b2Vec2(center.x, center.y), 0.0f);
+  xf.Set(at, 0.0f);
   b2AABB box;
-  box.lowerBound = b2Vec2(center.x - radius, center.y - radius);
-  box.upperBound = b2Vec2(center.x + radius, center.y + radius);
-  queryFixtures_.clear();
-  CollectFixtures collect(queryFixtures_);
+  box.lowerBound = b2Vec2(at.x - circle.m_radius, at.y - circle.m_radius);
+  box.upperBound = b2Vec2(at.x + circle.m_radius, at.y + circle.m_radius);
+  std::vector<b2Fixture*>& found = state_->queryFixtures;
+  found.clear();
+  CollectFixtures collect(found);
   world_->QueryAABB(&collect, box);
-  for (b2Fixture* f : queryFixtures_) {
+  for (b2Fixture* f : found) {
     Collider* c = ColliderOf(f);
     if (!c || !c->IsLive()) continue;
     if ((LayerBit(c->gameObject().layer) & mask) == 0) continue;
     if (f->IsSensor() && !settings_.queriesHitTriggers) continue;
     const b2Shape* shape = f->GetShape();
+    // Box2D rounds polygons by a skin of b2_polygonRadius; the query circle
+    // gives it back, so what is tested is the outline the game gave.
+    b2CircleShape probe = circle;
+    if (shape->GetType() == b2Shape::e_polygon) probe.m_radius = std::max(0.0f, circle.m_radius - shape->m_radius);
     for (int32 child = 0; child < shape->GetChildCount(); ++child) {
-      if (b2TestOverlap(&circle, 0, shape, child, xf, f->GetBody()->GetTransform())) {
+      if (b2TestOverlap(&probe, 0, shape, child, xf, f->GetBody()->GetTransform())) {
         out.push_back(c);
         break;
       }
@@ -451,8 +457,9 @@ std::vector<Collider*> PhysicsWorld::OverlapCircleAll(glm::vec2 center, float ra
 }
 
 Collider* PhysicsWorld::OverlapCircle(glm::vec2 center, float radius, LayerMask mask) {
-  OverlapCircleAll(center, radius, mask, queryScratch_);
-  return queryScratch_.empty() ? nullptr : queryScratch_.front();
+  std::vector<Collider*>& hits = state_->queryScratch;
+  OverlapCircleAll(center, radius, mask, hits);
+  return hits.empty() ? nullptr : hits.front();
 }
 
 // ---------------------------------------------------------------- Physics2D

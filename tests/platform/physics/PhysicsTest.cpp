@@ -27,7 +27,11 @@ class Recorder : public Component {
   std::function<void(const Collision&)> onStay;
 
   void OnTriggerEnter(Collider& other) override { Add("trigger", other.gameObject().name); }
-  void OnCollisionEnter(const Collision& c) override { Add("enter", c.gameObject->name); }
+  Collision lastEnter;
+  void OnCollisionEnter(const Collision& c) override {
+    lastEnter = c;
+    Add("enter", c.gameObject->name);
+  }
   void OnCollisionStay(const Collision& c) override {
     Add("stay", c.gameObject->name);
     if (onStay) onStay(c);
@@ -116,6 +120,30 @@ TEST_F(PhysicsTest, StayComesOncePerStepToBothMembersWhileTouching) {
   EXPECT_EQ(seenByB.normal, -seenByA.normal);
   EXPECT_EQ(seenByB.relativeVelocity, -seenByA.relativeVelocity);
   EXPECT_GE(seenByA.contactCount, 1);
+}
+
+TEST_F(PhysicsTest, ContactsAndFastBodiesAreInWorldUnits) {
+  // Two blobs of radius 10 overlapping by 1, closing at 60 units/s: the
+  // contact as Box2D found it, before the solver, in the game's units.
+  GameObject& a = Blob("A", {0.0f, 0.0f}, 10.0f);
+  GameObject& b = Blob("B", {19.0f, 0.0f}, 10.0f);
+  a.GetComponent<Rigidbody2D>()->SetVelocity({30.0f, 0.0f});
+  b.GetComponent<Rigidbody2D>()->SetVelocity({-30.0f, 0.0f});
+  Steps(1);
+  const Collision& c = Rec(a).lastEnter;
+  ASSERT_EQ(c.gameObject, &b);
+  EXPECT_EQ(c.relativeVelocity, glm::vec2(-60.0f, 0.0f));
+  ASSERT_GE(c.contactCount, 1);
+  EXPECT_NEAR(c.contacts[0].point.x, 9.5f, 0.6f);
+  EXPECT_NEAR(c.contacts[0].point.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(c.contacts[0].separation, -1.0f, 0.05f);
+
+  // A lone body at 900 units/s travels 15 units per step, unclamped.
+  GameObject& fast = Blob("Fast", {-200.0f, 100.0f});
+  fast.GetComponent<Rigidbody2D>()->SetVelocity({900.0f, 0.0f});
+  Steps(2);
+  EXPECT_FLOAT_EQ(fast.transform.localPosition.x, -200.0f + 2.0f * 900.0f * kStep);
+  EXPECT_GE(PhysicsWorld::MaxSpeed(kStep), 900.0f);
 }
 
 TEST_F(PhysicsTest, SeparatedPairGetsNoStayAndBeginsAgainOnReturn) {

@@ -1,0 +1,101 @@
+#pragma once
+// The physics layer's own machinery, shared by its .cpp files and by nobody
+// else: the unit scale between the game and Box2D, what the per-step check
+// compares against, and the contact events collected during a step.
+//
+// Sections: units · node state · watches · contact events · world state.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <vector>
+
+#include "platform/physics/Physics.h"
+
+namespace orb::physics_internal {
+
+// ---------------------------------------------------------------- units
+
+// Box2D moves a body at most b2_maxTranslation (2 m) per step and keeps its
+// tolerances (slop, AABB margin, sleep speed) in metres, tuned for objects of
+// 0.1 to 10 m. The game's world units are scaled into that range: a fresh blob
+// (radius about 2.5 units) is 0.3 m, a capped one 6 m, a food item 0.1 m, the
+// shipped arena 62 m across. A body then reaches 16 units per step (960 units
+// a second at 60 steps) before Box2D clamps it. A power of two keeps the
+// conversion exact in float, so positions round-trip bit for bit.
+inline constexpr float kUnitsPerMetre = 8.0f;
+inline constexpr float kMetresPerUnit = 1.0f / kUnitsPerMetre;
+
+inline float ToMetres(float units) { return units * kMetresPerUnit; }
+inline float ToUnits(float metres) { return metres * kUnitsPerMetre; }
+inline b2Vec2 ToMetres(glm::vec2 v) { return {v.x * kMetresPerUnit, v.y * kMetresPerUnit}; }
+inline glm::vec2 ToUnits(b2Vec2 v) { return {v.x * kUnitsPerMetre, v.y * kUnitsPerMetre}; }
+
+// The fastest a body can travel, in world units per second, at a step length.
+inline float MaxSpeed(float step) { return b2_maxTranslation * kUnitsPerMetre / step; }
+
+// ---------------------------------------------------------------- node state
+
+// One node's local transform as the last sync saw it.
+struct NodeState {
+  const GameObject* node = nullptr;
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+};
+
+// For a collider that joined a body from a child node: the nodes from the
+// collider's object up to (excluding) the body's object, and the body
+// object's scale. Colliders with a static body of their own are followed by
+// their watch alone.
+struct AttachedChain {
+  std::vector<NodeState> nodes;
+  glm::vec3 bodyObjectScale{1.0f};
+};
+
+// ---------------------------------------------------------------- watches
+
+// The per-step check of a collider, kept beside the registry so the scan
+// over thousands of static items reads one packed record and the object's
+// transform, not the collider: what its last sync saw.
+struct Watch {
+  const GameObject* object = nullptr;  // null: not in the world, nothing to check
+  const GameObject* parent = nullptr;
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 scale{1.0f};
+  int layer = 0;
+  bool ownsBody = false;  // a collider on a body's object is checked in full
+};
+
+// ---------------------------------------------------------------- contact events
+
+struct BeginEvent {
+  Collider* a;
+  Collider* b;
+  bool sensor;
+  Collision onA;  // as seen by a; b's view is derived
+};
+
+struct StayEvent {
+  uint64_t idA, idB;
+  size_t seq;  // position in the contact list, to order multi-fixture pairs
+  Collider* a;
+  Collider* b;
+  Collision onA;
+};
+
+// ---------------------------------------------------------------- world state
+
+class Listener;
+
+struct WorldState {
+  std::vector<Watch> watches;  // one per registry slot
+  std::vector<BeginEvent> begins;
+  std::vector<StayEvent> stays;
+  std::vector<b2Fixture*> queryFixtures;
+  std::vector<Collider*> queryScratch;
+};
+
+}  // namespace orb::physics_internal
