@@ -3,36 +3,63 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <fstream>
 
 #include "platform/core/Engine.h"
+#include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/Stats.h"
 
 namespace orb {
 namespace {
 
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
-  const double rank = p * static_cast<double>(values.size() - 1);
-  const size_t lo = static_cast<size_t>(std::floor(rank));
-  const size_t hi = std::min(values.size() - 1, lo + 1);
-  return values[lo] + (values[hi] - values[lo]) * (rank - static_cast<double>(lo));
-}
+constexpr double kLowestUs = 0.1;
+constexpr double kBucketRatio = 1.01;
+// 0.1 µs × 1.01^2550 ≈ 1.1e8 µs: every frame a run can have.
+constexpr size_t kBuckets = 2550;
 
 }  // namespace
+
+FrameCosts::FrameCosts() : buckets_(kBuckets, 0) {}
+
+void FrameCosts::Add(double us) {
+  if (!(us >= 0.0)) us = 0.0;
+  size_t index = 0;
+  if (us > kLowestUs) {
+    const double k = std::floor(std::log(us / kLowestUs) / std::log(kBucketRatio));
+    index = std::min(kBuckets - 1, static_cast<size_t>(k) + 1);
+  }
+  ++buckets_[index];
+  ++count_;
+  max_ = std::max(max_, us);
+}
+
+double FrameCosts::Percentile(double p) const {
+  if (count_ == 0) return 0.0;
+  const double wanted = std::clamp(p, 0.0, 1.0) * static_cast<double>(count_);
+  long seen = 0;
+  for (size_t i = 0; i < kBuckets; ++i) {
+    if (buckets_[i] == 0) continue;
+    if (static_cast<double>(seen + buckets_[i]) >= wanted) {
+      // Bucket i holds (lo, hi]; bucket 0 holds [0, kLowestUs].
+      const double lo = i == 0 ? 0.0 : kLowestUs * std::pow(kBucketRatio, static_cast<double>(i) - 1.0);
+      const double hi = kLowestUs * std::pow(kBucketRatio, static_cast<double>(i));
+      const double within = (wanted - static_cast<double>(seen)) / static_cast<double>(buckets_[i]);
+      return std::min(max_, lo + (hi - lo) * within);
+    }
+    seen += buckets_[i];
+  }
+  return max_;
+}
 
 HeadlessResult RunHeadless(Engine& engine, const HeadlessRun& run) {
   using Clock = std::chrono::steady_clock;
   HeadlessResult result;
   const long frames = std::max(1L, std::lround(static_cast<double>(run.seconds) / run.frameSeconds));
-  result.frameCostsUs.reserve(static_cast<size_t>(frames));
   for (long i = 0; i < frames && !engine.QuitRequested(); ++i) {
     const auto start = Clock::now();
     engine.RunFrame(run.frameSeconds);
     const auto end = Clock::now();
-    result.frameCostsUs.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    result.frameCosts.Add(std::chrono::duration<double, std::micro>(end - start).count());
     ++result.frames;
   }
   result.gameSeconds = engine.GameTime();
@@ -57,33 +84,17 @@ nlohmann::json MakeReport(const Engine& engine, const HeadlessRun& run, const He
   }
   report["violations"] = violations;
   report["timing"] = {
-      {"frameCostMedianUs", Percentile(result.frameCostsUs, 0.5)},
-      {"frameCostP99Us", Percentile(result.frameCostsUs, 0.99)},
-      {"frameCostMaxUs", result.frameCostsUs.empty()
-                             ? 0.0
-                             : *std::max_element(result.frameCostsUs.begin(), result.frameCostsUs.end())},
+      {"frameCostMedianUs", result.frameCosts.Percentile(0.5)},
+      {"frameCostP99Us", result.frameCosts.Percentile(0.99)},
+      {"frameCostMaxUs", result.frameCosts.Max()},
   };
   return report;
 }
 
 bool WriteReport(const std::filesystem::path& file, const nlohmann::json& report) {
-  const std::filesystem::path temp = file.string() + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::trunc);
-    if (!out) {
-      Log::Error("report: cannot write {}", temp.string());
-      return false;
-    }
-    out << report.dump(2) << '\n';
-    if (!out.flush()) {
-      Log::Error("report: cannot write {}", temp.string());
-      return false;
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, file, ec);
-  if (ec) {
-    Log::Error("report: cannot move {} into place: {}", file.string(), ec.message());
+  const std::string error = WriteFileAtomically(file, report.dump(2) + "\n");
+  if (!error.empty()) {
+    Log::Error("report: cannot write {}: {}", file.string(), error);
     return false;
   }
   return true;

@@ -18,10 +18,28 @@ struct HeadlessRun {
   std::string mode;
 };
 
+// Frame costs in bounded memory however long the run: a histogram of
+// logarithmic buckets 1 % wide from 0.1 µs to 100 s, the exact maximum beside
+// it. Percentiles are read within a bucket, so they are good to about 1 %.
+class FrameCosts {
+ public:
+  FrameCosts();
+  void Add(double microseconds);
+  long Count() const { return count_; }
+  double Max() const { return max_; }
+  // The value below which the fraction p of the costs lie (0 without costs).
+  double Percentile(double p) const;
+
+ private:
+  std::vector<long> buckets_;
+  long count_ = 0;
+  double max_ = 0.0;
+};
+
 struct HeadlessResult {
   long frames = 0;
   double gameSeconds = 0.0;
-  std::vector<double> frameCostsUs;  // wall-clock cost of each frame
+  FrameCosts frameCosts;  // wall-clock cost of each frame
 };
 
 // Steps frames until the game time is reached or the game asks to quit.
@@ -30,6 +48,8 @@ HeadlessResult RunHeadless(Engine& engine, const HeadlessRun& run);
 // The report: run facts and game counters first, then "timing" (the only part
 // that differs between two runs with the same seed).
 nlohmann::json MakeReport(const Engine& engine, const HeadlessRun& run, const HeadlessResult& result);
+// Written atomically to a regular file (through a symbolic link); anything
+// else at the path is refused. False, with one log line, when it fails.
 bool WriteReport(const std::filesystem::path& file, const nlohmann::json& report);
 
 }  // namespace orb

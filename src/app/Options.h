@@ -7,6 +7,14 @@
 
 namespace orb {
 
+// Every mistake on the command line ends the program with this code (the
+// usual one for bad usage) and one line on standard error.
+inline constexpr int kBadUsageExitCode = 64;
+// What --seconds and --frame allow.
+inline constexpr double kMaxRunSeconds = 1e6;
+inline constexpr double kMinFrameSeconds = 0.001;
+inline constexpr double kMaxFrameSeconds = 0.25;
+
 struct Options {
   bool headless = false;
   bool autopilot = false;
@@ -27,7 +35,8 @@ struct Options {
 };
 
 // Parses argv. Returns an exit code when the program should stop at once
-// (--help, a bad flag), with the message already printed.
+// (0 after --help, kBadUsageExitCode after a mistake), with the message
+// already printed.
 std::optional<int> ParseOptions(int argc, char** argv, Options& options);
 
 }  // namespace orb
