@@ -100,9 +100,9 @@ ArtData LoadArt() {
   for (const DataObject& font : art.Objects("fonts"))
     data.fonts.push_back({font.String("fontName"), font.String("family"), font.String("display")});
   for (const DataObject& skin : art.Objects("skins"))
-    data.skins.push_back({SpriteName(skin.String("sprite")), skin.String("skinName"), skin.String("display")});
+    data.skins.push_back({skin.Sprite("sprite"), skin.String("skinName"), skin.String("display")});
   for (const DataObject& flag : art.Objects("flags"))
-    data.flags.push_back({SpriteName(flag.String("sprite")), flag.String("language"), {}});
+    data.flags.push_back({flag.Sprite("sprite"), flag.String("language"), {}});
   const DataObject layout = art.Object("blobLayout");
   data.thorn = ReadLayout(layout.Object("thorn"));
   data.thornRing = ReadLayout(layout.Object("thornRing"));

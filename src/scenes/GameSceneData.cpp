@@ -8,36 +8,27 @@
 namespace orb {
 namespace {
 
-// "blob/body.svg" -> "blob/body": sprites are named without the extension.
-std::string SpriteName(std::string path) {
-  constexpr std::string_view ext = ".svg";
-  if (path.size() > ext.size() && path.compare(path.size() - ext.size(), ext.size(), ext) == 0) {
-    path.resize(path.size() - ext.size());
-  }
-  return path;
-}
-
 SceneArt ReadSceneArt(const DataObject& art) {
   SceneArt a;
   a.backgroundColor = art.ColorValue("backgroundColor");
   const DataObject sprites = art.Object("sprites");
-  a.body = SpriteName(sprites.String("body"));
-  a.ghost = SpriteName(sprites.String("ghost"));
-  a.thorn = SpriteName(sprites.String("thorn"));
-  a.tooth = SpriteName(sprites.String("tooth"));
-  a.crown = SpriteName(sprites.String("crown"));
-  a.megaFood = SpriteName(sprites.String("megaFood"));
-  a.ghostBonus = SpriteName(sprites.String("ghostBonus"));
-  a.portal = SpriteName(sprites.String("portal"));
-  a.bombBlast = SpriteName(sprites.String("bombBlast"));
-  a.floorTile = SpriteName(sprites.String("background"));
-  a.border = SpriteName(sprites.String("border"));
+  a.body = sprites.Sprite("body");
+  a.ghost = sprites.Sprite("ghost");
+  a.thorn = sprites.Sprite("thorn");
+  a.tooth = sprites.Sprite("tooth");
+  a.crown = sprites.Sprite("crown");
+  a.megaFood = sprites.Sprite("megaFood");
+  a.ghostBonus = sprites.Sprite("ghostBonus");
+  a.portal = sprites.Sprite("portal");
+  a.bombBlast = sprites.Sprite("bombBlast");
+  a.floorTile = sprites.Sprite("background");
+  a.border = sprites.Sprite("border");
   const DataObject floor = art.Object("floor");
   a.floorTileSize = floor.Float("tileSize", Between(1, 500));
   a.borderThickness = floor.Float("borderThickness", Between(0.1, 50));
-  for (const std::string& f : sprites.Strings("food")) a.food.push_back(SpriteName(f));
+  a.food = sprites.Sprites("food");
   if (a.food.empty()) sprites.Fail("food", "must name at least one food sprite");
-  for (const DataObject& s : art.Objects("skins")) a.skins.push_back({s.String("skinName"), SpriteName(s.String("sprite"))});
+  for (const DataObject& s : art.Objects("skins")) a.skins.push_back({s.String("skinName"), s.Sprite("sprite")});
   for (const DataObject& f : art.Objects("fonts")) a.fonts.push_back({f.String("fontName"), f.String("family")});
   // The profile's first-run defaults name these.
   if (a.skins.empty() || a.skins.front().skinName != profile::kDefaultSkin) {

@@ -2,6 +2,9 @@
 // message naming the file and the field.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -106,6 +109,35 @@ TEST(SceneData, BrokenArenaAndControlsValuesAreNamed) {
     c.change(j);
     ExpectDataError([&] { ReadControlsData(ParseData(j.dump(), "controls.json")); }, "controls.json", c.field);
   }
+}
+
+}  // namespace orb::test
+
+namespace orb::test {
+
+// A sprite name that leaves the sprite folder is a scene-data error, not a
+// file read from elsewhere.
+TEST(SceneData, SpriteNamesOutsideTheSpriteFolderAreRefused) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::temp_directory_path() / ("orbivore-sprites-" + std::to_string(getpid()));
+  fs::remove_all(data);
+  fs::copy(fs::path(ORB_SOURCE_DIR) / "data", data, fs::copy_options::recursive);
+  const nlohmann::json shipped = ReadJson("art.json");
+  const Broken cases[] = {
+      {"climbs out", [](auto& j) { j["skins"][3]["sprite"] = "../../../../etc/x.svg"; }, "skins[3].sprite"},
+      {"absolute", [](auto& j) { j["sprites"]["body"] = "/usr/share/x.svg"; }, "sprites.body"},
+      {"in a list", [](auto& j) { j["sprites"]["food"][0] = "arena/../../x"; }, "sprites.food"},
+  };
+  for (const Broken& c : cases) {
+    SCOPED_TRACE(c.what);
+    nlohmann::json art = shipped;
+    c.change(art);
+    std::ofstream(data / "art.json", std::ios::trunc) << art.dump();
+    SetDataRoot(data);
+    ExpectDataError([] { LoadGameSceneData(); }, "art.json", c.field);
+  }
+  SetDataRoot(std::string(ORB_SOURCE_DIR) + "/data");
+  fs::remove_all(data);
 }
 
 }  // namespace orb::test

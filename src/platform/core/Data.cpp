@@ -353,6 +353,48 @@ std::vector<DataObject> DataObject::Objects(std::string_view key) const {
   return out;
 }
 
+bool IsSpriteName(std::string_view name) {
+  if (name.empty() || name.size() > 200) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t end = std::min(name.find('/', start), name.size());
+    const std::string_view part = name.substr(start, end - start);
+    if (part.empty() || part.front() == '.') return false;
+    for (const char c : part) {
+      const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                         c == '-' || c == '.';
+      if (!plain) return false;
+    }
+    start = end + 1;
+  }
+  return true;
+}
+
+namespace {
+// "blob/body.svg" -> "blob/body", checked.
+std::string CheckedSprite(const DataObject& owner, std::string_view key, const json& v) {
+  if (!v.is_string()) owner.Fail(key, fmt::format("must be a sprite name (got {})", Describe(v)));
+  std::string name = v.get<std::string>();
+  constexpr std::string_view ext = ".svg";
+  if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0) {
+    name.resize(name.size() - ext.size());
+  }
+  if (!IsSpriteName(name)) {
+    owner.Fail(key, fmt::format("must name a sprite under the sprite folder, like \"blob/body.svg\" (got {})",
+                                Describe(v)));
+  }
+  return name;
+}
+}  // namespace
+
+std::string DataObject::Sprite(std::string_view key) const { return CheckedSprite(*this, key, Field(key)); }
+
+std::vector<std::string> DataObject::Sprites(std::string_view key) const {
+  std::vector<std::string> out;
+  for (const json& v : ArrayField(*this, Field(key), key)) out.push_back(CheckedSprite(*this, key, v));
+  return out;
+}
+
 int DataObject::IntOr(std::string_view key, int fallback, Limits limits) const {
   return Has(key) ? Int(key, limits) : fallback;
 }

@@ -56,6 +56,10 @@ class DataObject {
   std::vector<Color> Colors(std::string_view key) const;
   DataObject Object(std::string_view key) const;
   std::vector<DataObject> Objects(std::string_view key) const;
+  // A sprite's name ("blob/body.svg" gives "blob/body"): a path under the
+  // sprite folder, see IsSpriteName. Anything else is an error.
+  std::string Sprite(std::string_view key) const;
+  std::vector<std::string> Sprites(std::string_view key) const;
 
   bool Has(std::string_view key) const;
   // Optional fields: the fallback when absent, checked like the others when present.
@@ -86,6 +90,11 @@ class DataObject {
   std::string path_;
   size_t index_;  // this object's entry in shared_->objects
 };
+
+// A sprite name is a relative path under the sprite folder without its
+// ".svg": plain names (letters, digits, '_', '-', '.', not starting with '.')
+// joined by single '/'. No "..", no absolute path, no empty part.
+bool IsSpriteName(std::string_view name);
 
 // The folder scene data is read from ("data" unless --data says otherwise).
 void SetDataRoot(std::filesystem::path root);

@@ -87,6 +87,9 @@ Expected<float> SvgAspect(const std::filesystem::path& path) {
 }
 
 std::filesystem::path SpritePath(const std::string& spriteName) {
+  // Only names under the sprite folder: a name from anywhere else that climbs
+  // out of it gives a path that cannot be read (the placeholder is drawn).
+  if (!IsSpriteName(spriteName)) return DataRoot() / "sprites" / "(not a sprite name).svg";
   std::filesystem::path path = DataRoot() / "sprites" / spriteName;
   if (path.extension() != ".svg") path += ".svg";
   return path;

@@ -145,5 +145,25 @@ TEST(Data, ABadValueIsQuotedShortEvenWhenHugeOrDeep) {
   }
 }
 
+// Sprite names from data reach the file system: only paths under the sprite
+// folder pass.
+TEST(Data, SpriteNamesStayUnderTheSpriteFolder) {
+  const DataObject d = ParseData(R"({"good": "skins/Skin0.svg", "bare": "blob/body", "list": ["a", "b/c-1_2.svg"],
+      "up": "../../../etc/x.svg", "abs": "/etc/x.svg", "empty": "", "double": "a//b", "dot": "./a", "mid": "a/../b",
+      "hidden": "a/.x", "back": "a\\b", "space": "a b", "number": 3, "badList": ["ok", "/x"]})",
+                                 "art.json");
+  EXPECT_EQ(d.Sprite("good"), "skins/Skin0");
+  EXPECT_EQ(d.Sprite("bare"), "blob/body");
+  EXPECT_EQ(d.Sprites("list"), (std::vector<std::string>{"a", "b/c-1_2"}));
+  for (const char* key : {"up", "abs", "empty", "double", "dot", "mid", "hidden", "back", "space", "number"}) {
+    const std::string message = ErrorOf([&] { d.Sprite(key); });
+    EXPECT_EQ(message.rfind(std::string("art.json: field '") + key + "': must", 0), 0u) << message;
+  }
+  EXPECT_NE(ErrorOf([&] { d.Sprites("badList"); }).find("field 'badList'"), std::string::npos);
+  EXPECT_FALSE(IsSpriteName(".."));
+  EXPECT_FALSE(IsSpriteName("a/"));
+  EXPECT_TRUE(IsSpriteName("flags/English"));
+}
+
 }  // namespace
 }  // namespace orb
