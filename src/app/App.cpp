@@ -9,6 +9,7 @@
 #include "app/AutomationHost.h"
 #include "app/Headless.h"
 #include "app/Options.h"
+#include "app/ProfileLocation.h"
 #include "app/RunHarness.h"
 #include "app/SampleArt.h"
 #include "app/SamplePhysics.h"
@@ -37,16 +38,6 @@ namespace orb {
 namespace {
 
 constexpr const char* kProfileFile = "profile.db";
-
-std::filesystem::path ProfileFolder(const Options& options) {
-  if (!options.profile.empty()) return options.profile;
-  if (char* path = SDL_GetPrefPath("Orbivore", "Orbivore")) {
-    std::filesystem::path folder = path;
-    SDL_free(path);
-    return folder;
-  }
-  return std::filesystem::current_path() / "profile";
-}
 
 struct EngineSettings {
   EngineConfig config;
@@ -178,8 +169,10 @@ int RunApp(int argc, char** argv) {
   Options options;
   if (auto code = ParseOptions(argc, argv, options)) return *code;
 
-  const std::filesystem::path profile = ProfileFolder(options);
-  Log::Init(profile, options.verbose ? LogLevel::Debug : LogLevel::Info);
+  const ProfileLocation location = FindProfileLocation(options.profile);
+  const std::filesystem::path& profile = location.folder;
+  Log::Init(location.usable ? profile : std::filesystem::path(), options.verbose ? LogLevel::Debug : LogLevel::Info);
+  if (!location.warning.empty()) Log::Warn("{}", location.warning);
   SetDataRoot(options.data);
 
   EngineSettings settings;
@@ -190,14 +183,15 @@ int RunApp(int argc, char** argv) {
     return 2;
   }
 
-  SettingsStore store(profile / kProfileFile);
+  // Without a usable folder the settings last for this run only.
+  SettingsStore store(location.usable ? profile / kProfileFile : std::filesystem::path(":memory:"));
   Prefs::Use(&store);
-  EncryptedPrefs::SetFile(profile / EncryptedPrefs::kDefaultFileName);
+  EncryptedPrefs::SetFile(profile.empty() ? std::filesystem::path() : profile / EncryptedPrefs::kDefaultFileName);
 
   const unsigned long long seed =
       options.seed.value_or(static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
   Random::Seed(seed);
-  Log::Info("Orbivore starting: profile {}, seed {}", profile.string(), seed);
+  Log::Info("Orbivore starting: profile {}, seed {}", location.usable ? profile.string() : "in memory", seed);
   // The saved language, else the system's, else English; labels follow it.
   Localization::Start();
   ui::BindTextsToLocalization();
