@@ -1,7 +1,10 @@
 // One physics step of an arena: dynamic blobs pushed around among static food
 // sensors inside four walls. The bare Box2D world is the floor; the engine's
 // PhysicsWorld adds transform sync, the contact walk and callback dispatch.
-// Arguments: blobs, food items (the shipped arena is 30 / 1000; 16× is 480 / 16000).
+// Arguments: blobs, food items (the shipped arena is 30 / 1000; 16× is 480 / 16000;
+// the crowd is 600 / 10000).
+// The bare world is built in Box2D's metres at the scale our layer uses (8
+// world units per metre), so both step the same world.
 // Both build the scene in the same order (walls, food, blobs): Box2D's broad
 // phase is sensitive to it, so a different order would not compare like for like.
 #include <benchmark/benchmark.h>
@@ -19,6 +22,9 @@ namespace {
 using namespace orb;
 
 constexpr float kStep = 1.0f / 60.0f;
+constexpr float kMetres = 1.0f / 8.0f;  // metres per world unit inside the physics layer
+
+b2Vec2 M(glm::vec2 v) { return {v.x * kMetres, v.y * kMetres}; }
 
 // Arena half-size growing with the crowd, so the density stays the same.
 float HalfSize(int blobs) { return 50.0f * std::sqrt(static_cast<float>(blobs) / 30.0f); }
@@ -58,7 +64,7 @@ void BM_BareBox2DStep(benchmark::State& state) {
   {
     b2BodyDef def;
     b2Body* walls = world.CreateBody(&def);
-    const b2Vec2 c[4] = {{-half, -half}, {half, -half}, {half, half}, {-half, half}};
+    const b2Vec2 c[4] = {M({-half, -half}), M({half, -half}), M({half, half}), M({-half, half})};
     for (int i = 0; i < 4; ++i) {
       b2EdgeShape edge;
       edge.SetTwoSided(c[i], c[(i + 1) % 4]);
@@ -67,11 +73,10 @@ void BM_BareBox2DStep(benchmark::State& state) {
   }
   for (int i = 0; i < foods; ++i) {
     b2BodyDef def;
-    const glm::vec2 p = FoodSpot(i, half);
-    def.position.Set(p.x, p.y);
+    def.position = M(FoodSpot(i, half));
     b2Body* body = world.CreateBody(&def);
     b2CircleShape circle;
-    circle.m_radius = 0.3f;
+    circle.m_radius = 0.3f * kMetres;
     b2FixtureDef fd;
     fd.shape = &circle;
     fd.isSensor = true;
@@ -81,13 +86,12 @@ void BM_BareBox2DStep(benchmark::State& state) {
   for (int i = 0; i < blobs; ++i) {
     b2BodyDef def;
     def.type = b2_dynamicBody;
-    const glm::vec2 p = BlobStart(i, half);
-    def.position.Set(p.x, p.y);
+    def.position = M(BlobStart(i, half));
     def.linearDamping = 1.0f;
     def.fixedRotation = true;
     b2Body* body = world.CreateBody(&def);
     b2CircleShape circle;
-    circle.m_radius = BlobRadius(i);
+    circle.m_radius = BlobRadius(i) * kMetres;
     body->CreateFixture(&circle, 1.0f);
     b2MassData md{10.0f, b2Vec2(0.0f, 0.0f), 0.0f};
     body->SetMassData(&md);
@@ -97,8 +101,7 @@ void BM_BareBox2DStep(benchmark::State& state) {
   long step = 1;
   for (auto _ : state) {
     for (int i = 0; i < blobs; ++i) {
-      const glm::vec2 f = Push(i, step);
-      bodies[i]->ApplyForceToCenter(b2Vec2(f.x, f.y), true);
+      bodies[i]->ApplyForceToCenter(M(Push(i, step)), true);
     }
     world.Step(kStep, 8, 3);
     ++step;
@@ -163,7 +166,7 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BareBox2DStep)->Args({30, 1000})->Args({480, 16000})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PhysicsWorldStep)->Args({30, 1000})->Args({480, 16000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareBox2DStep)->Args({30, 1000})->Args({480, 16000})->Args({600, 10000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsWorldStep)->Args({30, 1000})->Args({480, 16000})->Args({600, 10000})->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

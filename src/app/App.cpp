@@ -71,7 +71,7 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
   GameSceneOptions sceneOptions;
   sceneOptions.gameMode = GameModeByName(options.mode);
   RegisterGameScene(engine, std::move(sceneData),
-                    WithRunHarness({.autopilot = options.autopilot, .checkInvariants = true}, sceneOptions));
+                    WithRunHarness({.autopilot = options.autopilot, .checkInvariants = true, .measureFeel = true}, sceneOptions));
   engine.LoadSceneAsync(kGameSceneBuildIndex);
 
   if (options.automation) {

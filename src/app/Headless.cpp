@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "app/MatchInvariants.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
@@ -55,14 +56,18 @@ HeadlessResult RunHeadless(Engine& engine, const HeadlessRun& run) {
   using Clock = std::chrono::steady_clock;
   HeadlessResult result;
   const long frames = std::max(1L, std::lround(static_cast<double>(run.seconds) / run.frameSeconds));
+  MatchInvariants::ResetSpent();
   for (long i = 0; i < frames && !engine.QuitRequested(); ++i) {
     const auto start = Clock::now();
     engine.RunFrame(run.frameSeconds);
     const auto end = Clock::now();
-    result.frameCosts.Add(std::chrono::duration<double, std::micro>(end - start).count());
+    const double us = std::chrono::duration<double, std::micro>(end - start).count();
+    result.frameCosts.Add(us);
+    result.totalFrameUs += us;
     ++result.frames;
   }
   result.gameSeconds = engine.GameTime();
+  result.invariantChecksUs = MatchInvariants::SpentMicroseconds();
   return result;
 }
 
@@ -78,12 +83,16 @@ nlohmann::json MakeReport(const Engine& engine, const HeadlessRun& run, const He
   nlohmann::json counters = nlohmann::json::object();
   for (const auto& [name, value] : RunStats::Counters()) counters[name] = value;
   report["counters"] = counters;
+  nlohmann::json measures = nlohmann::json::object();
+  for (const auto& [name, value] : RunStats::Measures()) measures[name] = value;
+  report["measures"] = measures;
   nlohmann::json violations = nlohmann::json::array();
   for (const auto& v : RunStats::Violations()) {
     violations.push_back({{"what", v.what}, {"firstFrame", v.firstFrame}, {"count", v.count}});
   }
   report["violations"] = violations;
   report["timing"] = {
+      {"invariantChecksShare", result.totalFrameUs > 0.0 ? result.invariantChecksUs / result.totalFrameUs : 0.0},
       {"frameCostMedianUs", result.frameCosts.Percentile(0.5)},
       {"frameCostP99Us", result.frameCosts.Percentile(0.99)},
       {"frameCostMaxUs", result.frameCosts.Max()},

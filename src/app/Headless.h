@@ -40,6 +40,8 @@ struct HeadlessResult {
   long frames = 0;
   double gameSeconds = 0.0;
   FrameCosts frameCosts;  // wall-clock cost of each frame
+  double totalFrameUs = 0.0;       // their sum
+  double invariantChecksUs = 0.0;  // of that, the match invariants' checks
 };
 
 // Steps frames until the game time is reached or the game asks to quit.

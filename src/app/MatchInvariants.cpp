@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <fmt/format.h>
 
@@ -14,7 +15,15 @@
 
 namespace orb {
 
+double MatchInvariants::spentUs_ = 0.0;
+
 void MatchInvariants::LateUpdate() {
+  const auto start = std::chrono::steady_clock::now();
+  Check();
+  spentUs_ += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+void MatchInvariants::Check() {
   const GameManager* gm = GameManager::instance;
   if (!gm || gm->playerList.empty()) return;
   constexpr float kSlack = 0.5f;  // a body may press a little into a wall
@@ -62,18 +71,35 @@ void MatchInvariants::LateUpdate() {
   if (gm->mainCamera && !(gm->mainCamera->orthographicSize > 0.0f && std::isfinite(gm->mainCamera->orthographicSize))) {
     RunStats::Violation("the camera size is not a positive number");
   }
-  if (const FarmManager* farm = FarmManager::instance) {
-    waiting_.assign(farm->inActiveFoods.begin(), farm->inActiveFoods.end());
-    std::sort(waiting_.begin(), waiting_.end());
-    for (const GameObject* food : farm->foods) {
-      if (food->activeSelf()) continue;
-      if (!std::binary_search(waiting_.begin(), waiting_.end(), food)) {
-        RunStats::Violation("a hidden food item is not waiting in inActiveFoods");
-      }
-    }
-    if (farm->isFoodsSpawned && static_cast<int32_t>(farm->foods.size()) != farm->foodCount) {
-      RunStats::Violation("the food field lost or gained items");
-    }
+  if (const FarmManager* farm = FarmManager::instance) CheckFoods(*farm);
+}
+
+void MatchInvariants::CheckFoods(const FarmManager& farm) {
+  const size_t count = farm.foods.size();
+  if (farm.isFoodsSpawned && static_cast<int32_t>(count) != farm.foodCount) {
+    RunStats::Violation("the food field lost or gained items");
+  }
+  if (count == 0) return;
+  // A slice of the field per frame, the whole of it every kFoodSweepFrames
+  // frames: the cost stays a few items per frame whatever the field's size.
+  const size_t slice = std::min(count, std::max<size_t>(64, (count + kFoodSweepFrames - 1) / kFoodSweepFrames));
+  hidden_.clear();
+  for (size_t k = 0; k < slice; ++k) {
+    const GameObject* food = farm.foods[(foodCursor_ + k) % count];
+    if (!food->activeSelf()) hidden_.push_back(food);
+  }
+  foodCursor_ = (foodCursor_ + slice) % count;
+  if (hidden_.empty()) return;
+  // Every hidden item of the slice must wait in inActiveFoods: one walk over
+  // the waiting list, each looked up among the few hidden ones.
+  std::sort(hidden_.begin(), hidden_.end());
+  found_.assign(hidden_.size(), 0);
+  for (const GameObject* waiting : farm.inActiveFoods) {
+    const auto it = std::lower_bound(hidden_.begin(), hidden_.end(), waiting);
+    if (it != hidden_.end() && *it == waiting) found_[static_cast<size_t>(it - hidden_.begin())] = 1;
+  }
+  if (std::find(found_.begin(), found_.end(), 0) != found_.end()) {
+    RunStats::Violation("a hidden food item is not waiting in inActiveFoods");
   }
 }
 

@@ -1,19 +1,35 @@
 #pragma once
 // Checks, every frame, the rules a running match must never break, and
 // records each broken one in the run's statistics (the headless report's
-// "violations"). Also keeps the user's best mass.
+// "violations"). Also keeps the user's best mass. The food field's
+// bookkeeping is checked a slice per frame, so the check stays cheap at any
+// size; the report gives the share of the frame all checks took.
 #include <vector>
 
 #include "platform/core/Object.h"
 
 namespace orb {
 
+class FarmManager;
+
 class MatchInvariants : public Component {
  public:
+  // The food field is checked a slice per frame, all of it over this many frames.
+  static constexpr size_t kFoodSweepFrames = 60;
+
   void LateUpdate() override;
+  // Wall-clock time all checks took so far in this process, for the report.
+  static double SpentMicroseconds() { return spentUs_; }
+  static void ResetSpent() { spentUs_ = 0.0; }
 
  private:
-  std::vector<const GameObject*> waiting_;  // sorted copy of inActiveFoods, reused
+  void Check();
+  void CheckFoods(const FarmManager& farm);
+
+  static double spentUs_;
+  size_t foodCursor_ = 0;
+  std::vector<const GameObject*> hidden_;  // hidden items of this frame's slice, sorted
+  std::vector<char> found_;                // per hidden item: seen in inActiveFoods
 };
 
 }  // namespace orb

@@ -1,6 +1,7 @@
 #include "app/RunHarness.h"
 
 #include "app/Autopilot.h"
+#include "app/MatchFeel.h"
 #include "app/MatchInvariants.h"
 #include "app/MatchStarter.h"
 #include "app/MatchStateReport.h"
@@ -15,6 +16,7 @@ GameSceneOptions WithRunHarness(RunHarness harness, GameSceneOptions scene) {
     if (harness.startMatchesAutomatically) parts.managers.AddComponent<MatchStarter>();
     if (harness.autopilot) parts.managers.AddComponent<Autopilot>().joystick = &parts.joystick;
     if (harness.checkInvariants) parts.managers.AddComponent<MatchInvariants>();
+    if (harness.measureFeel) parts.managers.AddComponent<MatchFeel>();
   };
   return scene;
 }

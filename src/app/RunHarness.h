@@ -17,6 +17,8 @@ struct RunHarness {
   bool autopilot = false;
   // Headless runs check the match invariants every frame.
   bool checkInvariants = false;
+  // Headless runs measure how the match feels to the user (MatchFeel.h).
+  bool measureFeel = false;
 };
 
 // Scene options that add the harness to the scene's managers object.

@@ -14,6 +14,10 @@ class AiStates : public AiFixture {
 
   void SetUp() override {
     AiFixture::SetUp();
+    // The wall and corner cases below are worked out for this arena and size rule.
+    data_.match.areaRangeX = {-250, 250};
+    data_.match.areaRangeY = {-250, 250};
+    data_.match.playerPrefab.sizeMultiplier = 1000.0f;
     Build();
     Frames(1, kStep);  // the frame time the hand-stepped states read
     ASSERT_EQ(Time::deltaTime(), kStep);

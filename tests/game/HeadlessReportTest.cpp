@@ -37,6 +37,8 @@ fs::path Scratch(const std::string& name) {
 
 TEST(HeadlessReport, AutopilotRunsInEachModeReportTheMatchAndNoViolations) {
   const std::string data = std::string(ORB_SOURCE_DIR) + "/data";
+  std::ifstream matchFile(data + "/match.json");
+  const int blobs = nlohmann::json::parse(matchFile).at("playerCount").get<int>();
   for (const std::string mode : {"ffa", "teams", "tag"}) {
     SCOPED_TRACE(mode);
     const fs::path dir = Scratch("run-" + mode);
@@ -57,7 +59,18 @@ TEST(HeadlessReport, AutopilotRunsInEachModeReportTheMatchAndNoViolations) {
     if (mode == "tag") {
       EXPECT_EQ(c.at("tagBlue").get<int>() + c.at("tagRed").get<int>() + c.at("tagGreen").get<int>() +
                     c.at("tagPurple").get<int>(),
-                24);
+                blobs);
+    }
+    // How the match felt: the user was alive for part of the 20 s, and the
+    // encounters share out that time.
+    const auto& m = r.at("measures");
+    const double alive = m.at("feelUserSecondsAlive").get<double>();
+    EXPECT_GT(alive, 0.0);
+    EXPECT_LE(alive, 20.001);  // a sum of float frame times
+    EXPECT_GE(m.at("feelRivalsOnScreen").get<double>(), 0.0);
+    const double encounters = m.at("feelEncounters").get<double>();
+    if (encounters > 0) {
+      EXPECT_NEAR(m.at("feelSecondsBetweenEncounters").get<double>() * encounters, alive, 1e-6);
     }
     EXPECT_TRUE(r.at("timing").contains("frameCostMedianUs"));
     EXPECT_TRUE(r.at("timing").contains("frameCostP99Us"));

@@ -16,7 +16,13 @@ using Mode = GameManager::GameMode;
 using Tag = PlayerController::TagModeColor;
 using Team = PlayerController::TeamModeColor;
 
-class Modes : public GameFixture {};
+class Modes : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    data_.match.playerCount = 24;  // the splits below are worked out for 24 blobs
+  }
+};
 
 TEST_F(Modes, TagSplitFillsColoursUpToTheirCap) {
   Build();

@@ -123,8 +123,9 @@ TEST_F(PlayerRules, DrawnSizeAndZoomEaseTowardsTheMass) {
   EXPECT_GT(afterOne, user.defaultPlayerSize.x);
   EXPECT_LT(afterOne, target);
   Seconds(3);
-  EXPECT_NEAR(user.characterTransform->transform.localScale.x, target, 0.01f);
-  EXPECT_NEAR(user.characterTransform->transform.localScale.y, target, 0.01f);
+  // Within 1 %: the animator's squash rides on the eased scale.
+  EXPECT_NEAR(user.characterTransform->transform.localScale.x, target, 0.01f * target);
+  EXPECT_NEAR(user.characterTransform->transform.localScale.y, target, 0.01f * target);
   // The camera heads for 37 + 0.014 m and never overshoots.
   const float goal = 37.0f + 0.014f * 3000.0f;
   EXPECT_GT(gm_->mainCamera->orthographicSize, 37.0f);

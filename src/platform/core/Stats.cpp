@@ -18,6 +18,11 @@ std::vector<RunStats::ViolationRecord>& ViolationList() {
   return violations;
 }
 
+std::map<std::string, double, std::less<>>& MeasureMap() {
+  static std::map<std::string, double, std::less<>> measures;
+  return measures;
+}
+
 int64_t& Slot(std::string_view counter) {
   auto& map = CounterMap();
   auto it = map.find(counter);
@@ -52,11 +57,20 @@ void RunStats::Violation(std::string_view what) {
   list.push_back({std::string(what), Time::frameCount(), 1});
 }
 
+void RunStats::SetMeasure(std::string_view name, double value) {
+  auto& map = MeasureMap();
+  auto it = map.find(name);
+  if (it == map.end()) it = map.emplace(std::string(name), 0.0).first;
+  it->second = value;
+}
+
 const std::map<std::string, int64_t, std::less<>>& RunStats::Counters() { return CounterMap(); }
+const std::map<std::string, double, std::less<>>& RunStats::Measures() { return MeasureMap(); }
 const std::vector<RunStats::ViolationRecord>& RunStats::Violations() { return ViolationList(); }
 
 void RunStats::Reset() {
   CounterMap().clear();
+  MeasureMap().clear();
   ViolationList().clear();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Counters and invariant checks of a run, written into the headless report.
+// Counters, measured figures and invariant checks of a run, written into the headless report.
 // Game code adds to them; nothing reads them back during play.
 #include <cstdint>
 #include <map>
@@ -19,6 +19,8 @@ class RunStats {
   // An invariant was broken. Kept with the frame it happened in; the same
   // text is kept once, with a count, so a fault that repeats stays readable.
   static void Violation(std::string_view what);
+  // A measured figure of the run (an average, a share), kept as the last value set.
+  static void SetMeasure(std::string_view name, double value);
 
   struct ViolationRecord {
     std::string what;
@@ -27,6 +29,7 @@ class RunStats {
   };
   static const std::map<std::string, int64_t, std::less<>>& Counters();
   static const std::vector<ViolationRecord>& Violations();
+  static const std::map<std::string, double, std::less<>>& Measures();
   static void Reset();
 };
 
