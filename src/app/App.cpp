@@ -140,7 +140,8 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
   } else if (options.sample == "physics") {
     BuildSamplePhysics(engine);
   } else {
-    RegisterGameScene(engine, std::move(sceneData), WithRunHarness({.autopilot = options.autopilot}));
+    RegisterGameScene(engine, std::move(sceneData),
+                      WithRunHarness({.autopilot = options.autopilot}, {.gameMode = GameModeByName(options.mode)}));
     engine.LoadSceneAsync(kGameSceneBuildIndex);
   }
   LoopOptions loop;

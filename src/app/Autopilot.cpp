@@ -1,8 +1,11 @@
 #include "app/Autopilot.h"
 
 #include "controls/VirtualJoystick.h"
+#include "hud/InGameUIManager.h"
 #include "match/GameManager.h"
 #include "match/PlayerController.h"
+#include "platform/core/Time.h"
+#include "platform/ui/Selectable.h"
 
 namespace orb {
 
@@ -24,6 +27,7 @@ void Autopilot::Update() {
       Release();
       flying_ = false;
     }
+    LeaveStatistics();
     return;
   }
   if (!flying_) {
@@ -55,15 +59,27 @@ void Autopilot::Release() {
   joystick->isClicked = false;
 }
 
-// The HUD's boost button: the blob refuses by itself when it cannot boost.
+// The HUD's buttons, pressed as a finger would: a disabled button takes no press.
 void Autopilot::PressBoost() {
-  if (GameManager::instance && GameManager::instance->playerInGame) GameManager::instance->playerInGame->Boost();
+  if (InGameUIManager* hud = InGameUIManager::instance; hud && hud->boostButton) hud->boostButton->Press();
 }
 
-// The HUD's bomb button: only with bombs in stock.
 void Autopilot::PressBomb() {
-  PlayerController* user = GameManager::instance ? GameManager::instance->playerInGame : nullptr;
-  if (user && user->bombCount > 0) user->ThrowBomb();
+  if (InGameUIManager* hud = InGameUIManager::instance; hud && hud->bombButton) hud->bombButton->Press();
+}
+
+void Autopilot::LeaveStatistics() {
+  InGameUIManager* hud = InGameUIManager::instance;
+  const bool open = hud && hud->playerStatisticPanel && hud->playerStatisticPanel->activeInHierarchy();
+  if (!open) {
+    statisticsSeconds_ = 0.0f;
+    return;
+  }
+  // A moment to read the numbers, then the exit button.
+  statisticsSeconds_ += Time::deltaTime();
+  if (statisticsSeconds_ < kReadStatisticsSeconds) return;
+  statisticsSeconds_ = 0.0f;
+  if (hud->playerStatisticPanelExitButton) hud->playerStatisticPanelExitButton->Press();
 }
 
 }  // namespace orb

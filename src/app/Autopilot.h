@@ -4,7 +4,8 @@
 // into the joystick's InputDirection (held while it steers), and its boosts
 // and throws press the same entry points as the HUD's boost and bomb buttons.
 // The brain runs while the user's blob is alive: it starts with each life and
-// stops at each death.
+// stops at each death; after a death it leaves the statistics panel by its
+// exit button, as a player would.
 #include <glm/glm.hpp>
 
 #include "ai/AiController.h"
@@ -17,6 +18,8 @@ class VirtualJoystick;
 class Autopilot : public Component, public IAiPilot {
  public:
   VirtualJoystick* joystick = nullptr;
+  // How long the pilot looks at the statistics panel before leaving it.
+  static constexpr float kReadStatisticsSeconds = 2.0f;
 
   void Awake() override;
   void Update() override;
@@ -31,6 +34,9 @@ class Autopilot : public Component, public IAiPilot {
 
  private:
   void Release();
+  // After a death: reads the statistics panel for a moment, then leaves it.
+  void LeaveStatistics();
+  float statisticsSeconds_ = 0.0f;
   AiController* brain_ = nullptr;
   bool flying_ = false;   // the brain runs for the current life
   bool steered_ = false;  // the brain steered in this frame

@@ -1,36 +1,23 @@
 #include "app/MatchStarter.h"
 
+#include "hud/InGameUIManager.h"
 #include "match/GameManager.h"
-#include "match/PlayerController.h"
 
 namespace orb {
 
-// TEMPORARY: the main menu's Play and the HUD's scoreboard replace this.
+// TEMPORARY: the main menu's Play replaces this.
 void MatchStarter::Update() {
   GameManager* gm = GameManager::instance;
-  if (!gm || !gm->playerInGame) return;
-  if (!started_) {
-    started_ = true;
-    StartMatch();
-    return;
-  }
-  if (!restartPending_ && !gm->playerInGame->gameObject().activeSelf()) {
-    restartPending_ = true;
-    CancelInvoke("CheckFirstPlayer");
-    Invoke("StartGame", kRestartDelay, [this] {
-      restartPending_ = false;
-      StartMatch();
-    });
-  }
+  if (started_ || !gm || !gm->playerInGame) return;
+  started_ = true;
+  if (InGameUIManager* hud = InGameUIManager::instance) hud->onReturnToMainMenu = [this] { StartNextMatch(); };
+  gm->StartGame();
 }
 
-void MatchStarter::StartMatch() {
-  GameManager* gm = GameManager::instance;
-  gm->StartGame();
-  using Mode = GameManager::GameMode;
-  if (gm->currentGameMode == Mode::自由 || gm->currentGameMode == Mode::团队) {
-    InvokeRepeating("CheckFirstPlayer", kLeaderFirstCheck, kLeaderCheckPeriod, [gm] { gm->CheckFirstPlayer(); });
-  }
+void MatchStarter::StartNextMatch() {
+  Invoke("StartGame", kNextMatchDelay, [] {
+    if (GameManager::instance) GameManager::instance->StartGame();
+  });
 }
 
 }  // namespace orb

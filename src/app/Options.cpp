@@ -60,7 +60,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_flag("--automation", o.automation, "Read automation commands on standard input");
   cli.add_option("--profile", o.profile, "Folder of the profile and the log (default: the user's data folder)");
   cli.add_option("--data", o.data, "Folder of the scene data")->check(CLI::ExistingDirectory);
-  cli.add_option("--mode", o.mode, "Game mode of a headless run")->check(CLI::IsMember({"ffa", "teams", "tag"}));
+  cli.add_option("--mode", o.mode, "Game mode of the arena")->check(CLI::IsMember({"ffa", "teams", "tag"}));
   cli.add_option("--sample", o.sample, "Show a sample scene instead of the game")
       ->check(CLI::IsMember({"physics", "art", "sound", "ui"}));
   cli.add_option("--native", o.native, "A message from the host's native side (repeatable)");

@@ -10,7 +10,7 @@ namespace orb {
 
 struct RunHarness {
   // Until the main menu exists, a match starts on the first frame and again
-  // a few seconds after each death of the user (see MatchStarter.h).
+  // when the user leaves the statistics panel (see MatchStarter.h).
   bool startMatchesAutomatically = true;
   // A pilot (the AI brain, Professional) plays the user's blob through the
   // joystick.

@@ -361,8 +361,12 @@ void GameManager::CloseArena() {
   isClosingArena = true;
   joinSameServerCount = joinSameServerMaxCount;
   RunStats::Add("arenaClosings");
-  // The HUD's 3-2-1 countdown, which ends in ClosingArena, starts here once
-  // InGameUIManager has it; until then the caller ends the closing itself.
+  // The HUD's 3-2-1 countdown, which ends in ClosingArena.
+  if (InGameUIManager::instance) {
+    InGameUIManager::instance->CloseArena();
+  } else {
+    ClosingArena();
+  }
 }
 
 void GameManager::ClosingArena() {

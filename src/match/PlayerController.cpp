@@ -9,12 +9,14 @@
 #include "hud/InGameUIManager.h"
 #include "match/Bomb.h"
 #include "match/GameManager.h"
+#include "match/MatchSounds.h"
 #include "menu/MenuUIManager.h"
 #include "menu/ProfileKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/core/Random.h"
 #include "platform/core/Stats.h"
+#include "platform/ui/Selectable.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -370,11 +372,13 @@ void PlayerController::OnTriggerEnter(Collider& other) {
     if (FarmManager::instance) FarmManager::instance->inActiveFoods.push_back(&item);
     EatFood(currentMass <= 499 ? 2 : 1);
     if (playerType == PlayerType::Player) RunStats::Add("userFoodEaten");
+    PlayUserEffect(*this, sound::Sfx::Eat);
   }
   if (item.tag == "MegaFood" && circle) {
     item.SetActive(false);
     EatFood(300);
     if (playerType == PlayerType::Player) RunStats::Add("userMegaFoodEaten");
+    PlayUserEffect(*this, sound::Sfx::MegaFood);
   }
   if (item.tag == "GhostBonus" && !isHaveShield) {
     item.SetActive(false);
@@ -382,6 +386,7 @@ void PlayerController::OnTriggerEnter(Collider& other) {
     if (currentCharacterType == CharacterType::Circle) {
       ChangeCharacterType(CharacterType::Ghost);
       RunStats::Add("ghostBonusesTaken");
+      PlayUserEffect(*this, sound::Sfx::GhostOn);
       if (playerType == PlayerType::Player) RunStats::Add("userGhostBonusesTaken");
     } else {
       RunStats::Add("ghostBonusesWasted");
@@ -452,6 +457,7 @@ void PlayerController::TakingDamage(PlayerController* otherPlayer) {
     }
     k.totalKill = SaturatingAdd(k.totalKill, 1);
     RunStats::Add("userKills");
+    PlayUserEffect(k, sound::Sfx::Kill);
   } else if (playerType == PlayerType::Player) {
     RunStats::Add("userKilledByAi");
   }
@@ -486,7 +492,8 @@ void PlayerController::Death(int32_t lastScore, int32_t lastMass) {
   GameManager& gm = *GameManager::instance;
   if (playerType == PlayerType::Player) {
     RunStats::Add("userDeaths");
-    if (InGameUIManager::instance) InGameUIManager::instance->isPauseButtonInteractable = true;
+    PlayUserEffect(*this, sound::Sfx::Death);
+    if (InGameUIManager* hud = InGameUIManager::instance; hud && hud->pauseButton) hud->pauseButton->interactable = true;
     gm.EndGame(lastScore, totalKill, timeAlive, lastMass, bombCount);
   } else {
     RunStats::Add("aiDeaths");
@@ -550,6 +557,7 @@ void PlayerController::CheckGhostTimer() {
     }
   } else {
     ghostTimer = 0.0f;
+    PlayUserEffect(*this, sound::Sfx::GhostOff);
     ChangeCharacterType(CharacterType::Circle);
   }
   if (absorbTimer > 0.0f) {
@@ -582,7 +590,11 @@ Routine PlayerController::ShieldAnimation() {
   if (isHaveShield) StartRoutine(ShieldAnimation());
 }
 
-void PlayerController::ShieldOff() { isHaveShield = false; }
+void PlayerController::ShieldOff() {
+  // A dead blob's pending call is no news to anybody.
+  if (isHaveShield && gameObject().activeInHierarchy()) PlayUserEffect(*this, sound::Sfx::ShieldOff);
+  isHaveShield = false;
+}
 
 VirtualJoystick* PlayerController::UserJoystick() {
   // The joystick sits under the HUD's screen and stays the same all run.
@@ -631,6 +643,7 @@ void PlayerController::Boost() {
     Invoke("DisableTrail", thisTrailRenderer->time * 3.0f, [this] { DisableTrail(); });
   }
   RunStats::Add("boosts");
+  PlaySeenEffect(*this, sound::Sfx::Boost);
   if (playerType == PlayerType::Player) RunStats::Add("userBoosts");
 }
 
@@ -651,6 +664,7 @@ void PlayerController::ThrowBomb() {
   bombTimer = kBombCooldown;
   bombCount = SaturatingSub(bombCount, 1);
   RunStats::Add("bombsThrown");
+  PlaySeenEffect(*this, sound::Sfx::Bomb);
   if (playerType == PlayerType::Player) RunStats::Add("userBombsThrown");
 }
 

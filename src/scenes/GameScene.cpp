@@ -11,6 +11,7 @@
 #include "platform/render/Camera.h"
 #include "scenes/HudTemplate.h"
 #include "scenes/MenuTemplate.h"
+#include "sound/Sound.h"
 
 namespace orb {
 
@@ -110,6 +111,11 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
 
   // The program's own machinery for its runs (start path, pilot, checks).
   if (options.addRunHarness) options.addRunHarness(GameSceneParts{managers, hud.joystick});
+
+  // The music loop until the start-up scene carries it; the effects' caps
+  // start afresh with the scene's clock.
+  sound::PlayMusic();
+  sound::ResetGameEffects();
 }
 
 std::optional<int32_t> GameModeByName(std::string_view name) {

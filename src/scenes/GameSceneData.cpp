@@ -59,6 +59,7 @@ GameSceneData LoadGameSceneData() {
   d.match = LoadMatchData();
   d.arena = LoadArenaData(d.match.areaRangeX, d.match.areaRangeY);
   d.controls = LoadControlsData();
+  d.hud = LoadHudData();
   d.art = ReadSceneArt(LoadData("art.json"));
   d.nickNames = NickNameList::Load();
   // Item layers must be layers of match.json.

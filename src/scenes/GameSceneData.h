@@ -1,12 +1,13 @@
 #pragma once
 // The scene data the game scene is built from: data/match.json, arena.json,
-// controls.json, art.json and nicknames.json, read and checked together.
+// controls.json, hud.json, art.json and nicknames.json, read and checked together.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "arena/ArenaData.h"
 #include "controls/ControlsData.h"
+#include "hud/HudData.h"
 #include "match/MatchData.h"
 #include "platform/core/Color.h"
 
@@ -34,6 +35,7 @@ struct GameSceneData {
   MatchData match;
   ArenaData arena;
   ControlsData controls;
+  HudData hud;
   SceneArt art;
   std::vector<std::string> nickNames;  // data/nicknames.json
 };

@@ -1,8 +1,9 @@
 #pragma once
-// The in-match HUD's screen: its canvas with the HUD manager, and the move
-// joystick at the lower left. It starts hidden; the match opens it. The
-// scoreboard, notifications, buttons and statistics panel are built here too,
-// with UiBuilder, as they come.
+// The in-match HUD's screen: the canvas "InGameUI" with InGameUIManager and
+// every element it drives (score, scoreboard rows, banner, joystick and its
+// touch area, boost and bomb buttons, pause button, closing countdown, the
+// exit and statistics panels, backdrop and input blocker), placed from
+// data/hud.json. It starts hidden; a match start shows it.
 #include "scenes/GameSceneData.h"
 
 namespace orb {

@@ -51,6 +51,38 @@ void LoadGameSounds();
 void PlayMusic();
 void PlayEffect(Sfx sfx);
 
+// How often one effect may start during play, so that a busy arena does not
+// pile one sound up: at most maxVoices starts within window seconds, and
+// never two closer than minGap seconds.
+struct EffectCap {
+  int maxVoices = 1;
+  double window = 0.1;
+  double minGap = 0.0;
+};
+EffectCap CapOf(Sfx sfx);
+
+// Decides, on game time, whether an effect may start now.
+class EffectLimiter {
+ public:
+  bool Allow(Sfx sfx, double now);
+  void Reset();
+
+ private:
+  static constexpr int kMaxVoices = 8;
+  struct Voices {
+    std::array<double, kMaxVoices> starts{};  // ring of recent start times
+    int count = 0;
+    int next = 0;
+  };
+  std::array<Voices, kSfxCount> voices_{};
+};
+
+// An effect of the match, within its cap (game time). Returns whether it
+// started (also while muted: the cap is the same with or without a device).
+bool PlayGameEffect(Sfx sfx);
+// Forgets the caps' history (a new scene, tests).
+void ResetGameEffects();
+
 // Writes music.wav and one WAV per effect ("eat.wav", ...) into folder.
 bool WriteSoundWavs(const std::filesystem::path& folder);
 

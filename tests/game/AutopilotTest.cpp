@@ -4,6 +4,7 @@
 #include "GameFixture.h"
 #include "controls/VirtualJoystick.h"
 #include "hud/InGameUIManager.h"
+#include "platform/ui/Selectable.h"
 #include "match/Bomb.h"
 #include "app/Autopilot.h"
 #include "app/MatchStarter.h"
@@ -69,6 +70,7 @@ TEST_F(Pilot, CountdownsPressBoostAndBombLikeTheButtons) {
   user.isHaveShield = false;
   const int64_t boosts = RunStats::Get("userBoosts");
   user.isCanBoost = true;
+  InGameUIManager::instance->CheckPlayerUI();  // the buttons' refresh sees it
   ArmNow(brain_->attackState, &AiController::checkAttackBoostTimer, &AiController::attackBoostTimer);
   Frames(1);
   EXPECT_EQ(RunStats::Get("userBoosts"), boosts + 1);
@@ -78,11 +80,14 @@ TEST_F(Pilot, CountdownsPressBoostAndBombLikeTheButtons) {
   const int64_t bombs = RunStats::Get("userBombsThrown");
   user.isCanThrowBomb = true;
   user.bombCount = 0;
+  InGameUIManager::instance->CheckPlayerUI();
+  EXPECT_FALSE(InGameUIManager::instance->bombButton->interactable);
   ArmNow(brain_->avoidingState, &AiController::checkAvoidBombTimer, &AiController::avoidBombTimer);
   Frames(1);
   EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs);
   EXPECT_FALSE(user.myBomb->gameObject().activeSelf());
   user.bombCount = 2;
+  InGameUIManager::instance->CheckPlayerUI();
   ArmNow(brain_->avoidingState, &AiController::checkAvoidBombTimer, &AiController::avoidBombTimer);
   Frames(1);
   EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs + 1);
@@ -98,8 +103,11 @@ TEST_F(Pilot, FliesEachLifeAndStopsAtEachDeath) {
   EXPECT_FALSE(brain_->IsInvoking("GetClosestObject"));
   EXPECT_FALSE(brain_->IsInvoking("CheckFollowGO"));
   EXPECT_FALSE(stick_->isClicked);
-  // The next match brings the user back, and the brain with it.
-  Seconds(MatchStarter::kRestartDelay + 0.2f);
+  // The pilot reads the statistics, leaves them, and the next match brings
+  // the user back, and the brain with it.
+  Seconds(1.3f);
+  ASSERT_TRUE(InGameUIManager::instance->playerStatisticPanel->activeSelf());
+  Seconds(Autopilot::kReadStatisticsSeconds + MatchStarter::kNextMatchDelay + 0.2f);
   ASSERT_TRUE(user.gameObject().activeSelf());
   EXPECT_TRUE(brain_->IsInvoking("GetClosestObject"));
   Seconds(0.5f);

@@ -112,22 +112,36 @@ TEST_F(Controls, KeysAndTheControllerStickFeedTheSameDirection) {
   }
 }
 
-TEST_F(Controls, APointerEnteringTheShownStickClaimsTheDrag) {
+TEST_F(Controls, APressAnywherePutsTheStickUnderThePointerAndItsDragSteers) {
   ui::EventSystem events(*engine_);
-  // The HUD shows the stick under the finger; here it is shown where it stands.
-  js_->bgImg->raycastTarget = true;
-  js_->jsImg->raycastTarget = true;
-  const glm::vec2 centre = js_->bgImg->rectTransform()->ScreenCenter();
-  events.PointerDown(1, centre + glm::vec2(600.0f, -300.0f));
-  events.PointerMove(1, centre);
-  events.PointerMove(1, centre + glm::vec2(2000.0f, 0.0f));
+  InGameUIManager& hud = *InGameUIManager::instance;
+  const glm::vec2 press = js_->bgImg->rectTransform()->ScreenCenter() + glm::vec2(600.0f, -300.0f);
+  events.PointerDown(1, press);
+  // The HUD's touch area shows the stick with its centre under the pointer.
+  EXPECT_TRUE(hud.isClickedMoveJoystick);
   EXPECT_TRUE(js_->isClicked);
+  EXPECT_EQ(js_->bgImg->color, js_->bgVisible);
+  EXPECT_EQ(js_->jsImg->color, js_->joystickVisible);
+  EXPECT_NEAR(glm::distance(js_->bgImg->rectTransform()->ScreenCenter(), press), 0.0f, 0.01f);
+  EXPECT_EQ(js_->InputDirection, glm::vec3(0.0f));
+  // The first move enters the stick, which takes the drag.
+  events.PointerMove(1, press + glm::vec2(2000.0f, 0.0f));
   EXPECT_NEAR(js_->InputDirection.x, 1.0f, 1e-5f);
   EXPECT_NEAR(js_->InputDirection.z, 0.0f, 1e-5f);
-  events.PointerMove(1, centre + glm::vec2(0.0f, 2000.0f));  // screen y grows downwards
+  events.PointerMove(1, press + glm::vec2(0.0f, 2000.0f));  // screen y grows downwards
   EXPECT_NEAR(js_->InputDirection.z, -1.0f, 1e-5f);
-  events.PointerUp(1, centre);
+  events.PointerUp(1, press);
   EXPECT_FALSE(js_->isClicked);
+  EXPECT_FALSE(hud.isClickedMoveJoystick);
+  EXPECT_EQ(js_->bgImg->color, js_->invisible);
+
+  // A press released without a drag hides the stick again.
+  events.PointerDown(2, press);
+  EXPECT_TRUE(js_->isClicked);
+  events.PointerUp(2, press);
+  EXPECT_FALSE(js_->isClicked);
+  EXPECT_EQ(js_->bgImg->color, js_->invisible);
+  EXPECT_FALSE(js_->bgImg->raycastTarget);
 }
 
 TEST_F(Controls, CameraClosesAFractionOfTheGapOnlyDuringAMatch) {

@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# A match played through the HUD as a person would, in a window: steer by a
+# mouse drag, boost with Z, bomb with X, open the pause question and answer
+# no, open it again and answer yes, read the life's numbers on the
+# statistics panel, leave it, and the next match starts.
+set -euo pipefail
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+bin="$(realpath "$1")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+cat >"$work/commands" <<CMDS
+wait 2
+state
+drag 700 600 1100 350 1.5
+state
+key Z
+key X
+wait 0.3
+state
+key Escape
+wait 1.2
+state
+click NoButton
+wait 1.2
+state
+click PauseButton
+wait 1.2
+click YesButton
+wait 3
+state
+screenshot $work/statistics.png
+click ExitButton
+wait 1.5
+state
+quit
+CMDS
+
+status=0
+timeout 180 "$bin" --automation --seed 11 --profile "$work/profile" <"$work/commands" >"$work/answers" 2>"$work/log" || status=$?
+if [[ $status -ne 0 ]]; then echo "exit status $status"; cat "$work/answers" "$work/log"; exit 1; fi
+
+PYTHONPATH="$(dirname "$0")/tools" python3 - "$work/commands" "$work/answers" "$work/statistics.png" <<'PY'
+import json, math, sys
+from png import read_png, sample_colours
+commands = open(sys.argv[1], encoding="utf-8").read().splitlines()
+answers = open(sys.argv[2], encoding="utf-8").read().splitlines()
+assert len(answers) == len(commands), f"{len(commands)} commands but {len(answers)} answers:\n" + "\n".join(answers)
+states = [json.loads(a) for c, a in zip(commands, answers) if c == "state"]
+for c, a in zip(commands, answers):
+    if c != "state":
+        assert a == "ok", f"{c!r} answered {a!r}"
+start, dragged, pressed, asked, refused, dead, after = states
+
+# A match with its HUD: the score is the user's mass, six rows, the user's in green.
+assert start["game"]["state"] == "Game" and start["game"]["player"]["alive"], start["game"]
+hud = start["hud"]
+assert hud["shown"] and hud["score"] == str(start["game"]["player"]["mass"]), hud
+assert len(hud["rows"]) == 6, hud["rows"]
+assert any(r["textColor"] == [0.0, 1.0, 0.0, 1.0] for r in hud["rows"]), hud["rows"]
+assert hud["boostButton"]["interactable"] and hud["boostButton"]["iconAlpha"] == 130, hud
+
+# The drag steered the blob; the stick is hidden again after the release.
+a, b = start["game"]["player"]["position"], dragged["game"]["player"]["position"]
+moved = math.dist(a, b)
+assert moved > 5, f"the drag moved the blob {moved:.1f} units"
+assert not dragged["hud"]["joystick"]["shown"], dragged["hud"]
+
+# Z boosted (the button dims for its cool-down), X threw a bomb.
+assert not pressed["hud"]["boostButton"]["interactable"] and pressed["hud"]["boostButton"]["iconAlpha"] == 50, pressed["hud"]
+assert pressed["game"]["player"]["bombs"] == dragged["game"]["player"]["bombs"] - 1, (dragged["game"], pressed["game"])
+assert pressed["hud"]["bombCount"] == str(pressed["game"]["player"]["bombs"]), pressed["hud"]
+
+# Escape opened the question; no closed it and the match went on.
+assert asked["hud"]["exitPanel"] == "in" and asked["hud"]["blackPanel"], asked["hud"]
+assert refused["hud"]["exitPanel"] is False and refused["game"]["player"]["alive"], refused
+
+# Yes: the blob died, the statistics show the life's numbers.
+assert not dead["game"]["player"]["alive"] and dead["game"]["state"] == "Game", dead["game"]
+assert dead["hud"]["statisticsPanel"] == "in" and dead["hud"]["exitPanel"] is False, dead["hud"]
+stats = dead["hud"]["statistics"]
+score = int(stats["score"].split(":")[1])
+assert score >= refused["game"]["player"]["mass"], (stats, refused["game"]["player"])
+assert stats["kills"] == "Total Kills : 0", stats
+earned = score // 6
+assert stats["earnedCoin"] == f"Earned Coin : {earned}", stats
+assert dead["coins"] == earned, (dead["coins"], earned)
+life = dead["time"] - start["time"]
+hh, mm, ss = stats["timeAlive"].split(" : ")[1].split(":")
+assert (hh, mm) == ("00", "00") and abs(int(ss) - life) <= 4, (stats["timeAlive"], life)
+
+# Leaving: the next match starts with the HUD back.
+assert after["game"]["state"] == "Game" and after["game"]["player"]["alive"], after["game"]
+assert after["hud"]["shown"] and after["hud"]["statisticsPanel"] is False, after["hud"]
+
+width, height, bpp, rows = read_png(sys.argv[3])
+colours = set(sample_colours(width, bpp, rows, 4))
+assert len(colours) >= 20, "the statistics screenshot is (nearly) a single colour"
+print(f"moved {moved:.1f}; score {score}, {earned} coins, {stats['timeAlive']}; screenshot {width}x{height}")
+PY
