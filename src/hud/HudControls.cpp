@@ -158,7 +158,15 @@ void InGameUIManager::Update() {
   if (Input::GetKeyDown(Key::Z) || Input::GetControllerButtonDown(GamepadButton::A)) ClickBoostButton();
   if (Input::GetKeyDown(Key::X) || Input::GetControllerButtonDown(GamepadButton::B)) ClickBombButton();
   if (Input::GetKeyDown(Key::Escape) || Input::GetControllerButtonDown(GamepadButton::Start)) {
-    if (pauseButton) pauseButton->Press();
+    // The pause button while it can be reached; on the open question it
+    // answers no; behind the statistics panel it does nothing.
+    const bool asking = exitPanel && exitPanel->activeSelf();
+    const bool covered = blackPanel && blackPanel->activeSelf();
+    if (asking) {
+      ClickExitPanelAnswer(false);
+    } else if (!covered && pauseButton) {
+      pauseButton->Press();
+    }
   }
 }
 

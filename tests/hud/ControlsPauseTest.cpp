@@ -100,7 +100,11 @@ TEST_F(HudControls, PauseAsksForAnAdOpensTheQuestionAndNoCarriesOn) {
   EXPECT_LT(glm::length(glm::vec2(hud_->exitPanel->transform.localPosition)), 1e-4f);
   EXPECT_FALSE(hud_->ignoreRaycastPanel->activeSelf());
 
-  hud_->ClickExitPanelAnswer(false);
+  // Escape again answers no.
+  Input::InjectKey(Key::Escape, true);
+  Frames(1);
+  Input::InjectKey(Key::Escape, false);
+  EXPECT_EQ(RunStats::Get("interstitialRequests"), ads + 1);
   EXPECT_FALSE(hud_->blackPanel->activeSelf());
   Seconds(1.05f);
   EXPECT_FALSE(hud_->exitPanel->activeSelf());

@@ -4,6 +4,7 @@
 #include "menu/MenuUIManager.h"
 #include "platform/core/Stats.h"
 #include "platform/render/Camera.h"
+#include "platform/render/Input.h"
 
 namespace orb::test {
 
@@ -130,6 +131,11 @@ TEST_F(Results, ExitYesDiesIntoTheStatisticsWhoseExitEndsTheMatch) {
   EXPECT_EQ(hud_->playerStatisticPanelTimeAliveText->text, "Time Alive : 00:00:02");
   EXPECT_FALSE(hud_->playerStatisticPanelVideoAdsButton->activeSelf());
   EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Game);  // until the exit
+  // Escape behind the statistics opens no question.
+  Input::InjectKey(Key::Escape, true);
+  Frames(1);
+  Input::InjectKey(Key::Escape, false);
+  EXPECT_FALSE(hud_->exitPanel->activeSelf());
 
   hud_->playerStatisticPanelExitButton->Press();
   EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Menu);
