@@ -140,8 +140,9 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
   } else if (options.sample == "physics") {
     BuildSamplePhysics(engine);
   } else {
-    RegisterGameScene(engine, std::move(sceneData),
-                      WithRunHarness({.autopilot = options.autopilot}, {.gameMode = GameModeByName(options.mode)}));
+    GameSceneOptions sceneOptions;
+    sceneOptions.gameMode = GameModeByName(options.mode);
+    RegisterGameScene(engine, std::move(sceneData), WithRunHarness({.autopilot = options.autopilot}, sceneOptions));
     engine.LoadSceneAsync(kGameSceneBuildIndex);
   }
   LoopOptions loop;

@@ -9,6 +9,7 @@
 #include "hud/InGameUIManager.h"
 #include "hud/JoystickArea.h"
 #include "match/GameManager.h"
+#include "menu/ProfileKeys.h"
 #include "match/PlayerController.h"
 #include "platform/core/Log.h"
 #include "platform/core/Stats.h"
@@ -98,7 +99,7 @@ void InGameUIManager::ChangeBombButtonStatus(bool active) { SetButtonStatus(bomb
 
 void InGameUIManager::CheckButtonPositions() {
   if (!buttonsPanel) return;
-  const int32_t side = Prefs::GetInt("ButtonPositions");
+  const int32_t side = Prefs::GetInt(profile::kButtonPositions);
   if (side == 1) {
     buttonsPanel->SetAnchor(glm::vec2(1.0f, 0.0f));
     buttonsPanel->SetAnchoredPosition(glm::vec2(-305.0f, 150.0f));

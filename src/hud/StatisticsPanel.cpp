@@ -9,6 +9,7 @@
 #include "hud/HudFormat.h"
 #include "hud/InGameUIManager.h"
 #include "match/GameManager.h"
+#include "menu/ProfileKeys.h"
 #include "menu/MenuUIManager.h"
 #include "platform/core/Math.h"
 #include "platform/store/SettingsStore.h"
@@ -95,7 +96,7 @@ void InGameUIManager::ReturnToMainMenu() {
 
 void InGameUIManager::SuccessVideoAds() {
   SetActive(playerStatisticPanelVideoAdsButton, false);
-  Prefs::SetInt("Coin", SaturatingSub(Prefs::GetInt("Coin"), currentVideoAdsCoin));
+  Prefs::SetInt(profile::kCoin, SaturatingSub(Prefs::GetInt(profile::kCoin), currentVideoAdsCoin));
   ClickPlayerStatisticPanelExitButton();
   if (GameManager* gm = GameManager::instance) gm->RestartGame();
 }
