@@ -7,11 +7,13 @@
 #include <fmt/format.h>
 
 #include "arena/FarmManager.h"
+#include "hud/InGameUIManager.h"
 #include "match/GameManager.h"
 #include "match/PlayerController.h"
 #include "platform/core/Stats.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Graphic.h"
 
 namespace orb {
 
@@ -72,6 +74,7 @@ void MatchInvariants::Check() {
     RunStats::Violation("the camera size is not a positive number");
   }
   if (const FarmManager* farm = FarmManager::instance) CheckFoods(*farm);
+  CheckHud();
 }
 
 void MatchInvariants::CheckFoods(const FarmManager& farm) {
@@ -101,6 +104,33 @@ void MatchInvariants::CheckFoods(const FarmManager& farm) {
   if (std::find(found_.begin(), found_.end(), 0) != found_.end()) {
     RunStats::Violation("a hidden food item is not waiting in inActiveFoods");
   }
+}
+
+void MatchInvariants::CheckHud() {
+  const GameManager* gm = GameManager::instance;
+  const InGameUIManager* hud = InGameUIManager::instance;
+  if (!gm || !hud || !hud->gameObject().activeInHierarchy() || !gm->playerInGame) return;
+  const PlayerController& user = *gm->playerInGame;
+  const bool alive = user.gameObject().activeSelf();
+  const bool asking = hud->exitPanel && hud->exitPanel->activeSelf();
+  const bool statistics = hud->playerStatisticPanel && hud->playerStatisticPanel->activeSelf();
+  if (asking && statistics) RunStats::Violation("the exit question and the statistics panel are open together");
+  if (statistics && alive) RunStats::Violation("the statistics panel is open while the user's blob lives");
+  if (!alive || gm->currentGameState != GameManager::GameState::Game) return;
+  if (hud->scoreText && hud->scoreText->text != std::to_string(user.currentMass)) {
+    RunStats::Violation("the score text is not the user's mass");
+  }
+  // Once the running refresh has seen this life, exactly one row is the user's.
+  using Mode = GameManager::GameMode;
+  if (gm->currentGameMode == Mode::标记 || gm->currentGameMode == Mode::Last) return;
+  if (user.timeAlive < 0.2f || !hud->IsInvoking("CheckScoreBoard")) return;
+  int userRows = 0;
+  for (size_t i = 0; i < hud->scoreBarTexts.size() && i < hud->scoreBarBackgrounds.size(); ++i) {
+    if (!hud->scoreBarBackgrounds[i]->gameObject().activeSelf()) continue;
+    const Color& c = hud->scoreBarTexts[i]->color;
+    userRows += c.r == 0.0f && c.g == 1.0f && c.b == 0.0f;
+  }
+  if (userRows != 1) RunStats::Violation("the scoreboard does not show the user's row exactly once");
 }
 
 }  // namespace orb

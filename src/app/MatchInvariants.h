@@ -30,6 +30,8 @@ class MatchInvariants : public Component {
   size_t foodCursor_ = 0;
   std::vector<const GameObject*> hidden_;  // hidden items of this frame's slice, sorted
   std::vector<char> found_;                // per hidden item: seen in inActiveFoods
+  // The HUD shows what the match holds: the user's mass, the user's row.
+  void CheckHud();
 };
 
 }  // namespace orb

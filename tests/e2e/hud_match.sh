@@ -38,8 +38,20 @@ state
 quit
 CMDS
 
+# A roomier arena with fewer rivals, so that no rival ends the life before
+# the script does; everything else is the shipped data.
+cp -r "$(dirname "$0")/../../data" "$work/data"
+python3 - "$work/data/match.json" <<'PY'
+import json, sys
+match = json.load(open(sys.argv[1], encoding="utf-8"))
+match["playerCount"] = 12
+match["areaRangeX"] = [-600, 600]
+match["areaRangeY"] = [-600, 600]
+json.dump(match, open(sys.argv[1], "w", encoding="utf-8"), ensure_ascii=False)
+PY
+
 status=0
-timeout 180 "$bin" --automation --seed 11 --profile "$work/profile" <"$work/commands" >"$work/answers" 2>"$work/log" || status=$?
+timeout 180 "$bin" --automation --seed 11 --data "$work/data" --profile "$work/profile" <"$work/commands" >"$work/answers" 2>"$work/log" || status=$?
 if [[ $status -ne 0 ]]; then echo "exit status $status"; cat "$work/answers" "$work/log"; exit 1; fi
 
 PYTHONPATH="$(dirname "$0")/tools" python3 - "$work/commands" "$work/answers" "$work/statistics.png" <<'PY'
