@@ -3,9 +3,19 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <iostream>
+#include <system_error>
+#include <unistd.h>
 
+#include "adglue/AdGlueState.h"
+#include "adglue/AdStandIn.h"
+#include "adglue/AgreementHealth.h"
+#include "adglue/StartupLoading.h"
+#include "adglue/StartupScene.h"
 #include "app/AutomationHost.h"
 #include "app/Headless.h"
 #include "app/Options.h"
@@ -14,6 +24,7 @@
 #include "app/SampleArt.h"
 #include "app/SamplePhysics.h"
 #include "app/SampleUi.h"
+#include "app/StartupTasks.h"
 #include "platform/core/Data.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -23,11 +34,13 @@
 #include "platform/render/Loop.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Window.h"
+#include "platform/services/AdService.h"
 #include "platform/services/Application.h"
 #include "platform/services/Audio.h"
 #include "platform/services/Automation.h"
 #include "platform/services/Localization.h"
 #include "platform/services/LocalizedText.h"
+#include "platform/services/NativeBridge.h"
 #include "platform/ui/UiSystem.h"
 #include "sound/Sound.h"
 #include "platform/store/EncryptedPrefs.h"
@@ -55,12 +68,36 @@ EngineSettings LoadEngineSettings() {
   return s;
 }
 
+// The start-up scene comes first; it loads the game scene. Native messages
+// (automation `native MSG`) go to the object "AutoAdSettings"; those of the
+// command line are delivered in order once the game scene runs.
+void StartWithStartupScene(Engine& engine, const Options& options, StartupSceneData startup, bool windowed) {
+  AdService::Reset();
+  StartupLoading::Clear();
+  StartupSceneOptions startupOptions;
+  startupOptions.windowed = windowed;
+  RegisterStartupScene(engine, std::move(startup), startupOptions);
+  GameScene::pendingNativeMessages = options.native;
+  Automation::SetNativeHandler([&engine](const std::string& message) {
+    NativeBridge::SendMessage(engine, "AutoAdSettings", "Receiver", message);
+  });
+  engine.LoadSceneAsync(kStartupSceneBuildIndex);
+}
+
+void StopNativeChannel() {
+  Automation::SetNativeHandler({});
+  AdStandIn::cleanAndRestart = nullptr;
+  StartupLoading::Clear();
+}
+
 int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsigned long long seed) {
   // Links from data are recorded, never opened, without a window.
   Application::SetUrlHandler([](const std::string&) { return true; });
   GameSceneData sceneData;
+  StartupSceneData startup;
   try {
     sceneData = LoadGameSceneData();
+    startup = LoadStartupSceneData();
   } catch (const DataError& e) {
     std::fprintf(stderr, "orbivore: bad scene data: %s\n", e.what());
     return 2;
@@ -72,18 +109,23 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
   sceneOptions.gameMode = GameModeByName(options.mode);
   RegisterGameScene(engine, std::move(sceneData),
                     WithRunHarness({.autopilot = options.autopilot, .checkInvariants = true, .measureFeel = true}, sceneOptions));
-  engine.LoadSceneAsync(kGameSceneBuildIndex);
+  StartWithStartupScene(engine, options, std::move(startup), false);
+  struct Stop {
+    ~Stop() { StopNativeChannel(); }
+  } stop;
 
   if (options.automation) {
     // Frames of the set length until quit or the end of standard input.
     InputSystem input(engine);
     ui::UiSystem ui(engine, nullptr);
     const int uiState = AddUiStateProvider(engine);
+    const int adState = AddAdGlueStateProvider(engine);
     const std::vector<int> gameState = AddGameStateProviders();
     Automation automation(MakeAutomationHost(engine, nullptr));
     automation.ReadStandardInput();
     Automation::RunHeadless(engine, automation, options.frameSeconds);
     Automation::RemoveStateProvider(uiState);
+    Automation::RemoveStateProvider(adState);
     for (int id : gameState) Automation::RemoveStateProvider(id);
     return 0;
   }
@@ -101,15 +143,21 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
   return 0;
 }
 
+// Set when the player confirmed the cleaning of the package data: the
+// program wipes the profile and starts again.
+bool gRestartOnFreshProfile = false;
+
 int RunWindowedGame(const Options& options, const EngineSettings& settings) {
   if (!options.sample.empty() && options.sample != "physics" && options.sample != "ui" && options.sample != "art") {
     std::fprintf(stderr, "orbivore: unknown sample \"%s\" (known: physics, ui, art, sound)\n", options.sample.c_str());
     return 2;
   }
   GameSceneData sceneData;
+  StartupSceneData startup;
   if (options.sample.empty()) {
     try {
       sceneData = LoadGameSceneData();
+      startup = LoadStartupSceneData();
     } catch (const DataError& e) {
       std::fprintf(stderr, "orbivore: bad scene data: %s\n", e.what());
       return 2;
@@ -142,14 +190,23 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
   } else {
     GameSceneOptions sceneOptions;
     sceneOptions.gameMode = GameModeByName(options.mode);
+    AddStartupTasks(&renderer, sceneData);
     RegisterGameScene(engine, std::move(sceneData), WithRunHarness({.autopilot = options.autopilot}, sceneOptions));
-    engine.LoadSceneAsync(kGameSceneBuildIndex);
+    StartWithStartupScene(engine, options, std::move(startup), true);
+    AdStandIn::cleanAndRestart = [&engine] {
+      gRestartOnFreshProfile = true;
+      engine.RequestQuit();
+    };
   }
+  struct Stop {
+    ~Stop() { StopNativeChannel(); }
+  } stop;
   LoopOptions loop;
   loop.screenshotAt = options.screenshotAt;
   loop.screenshotFile = options.screenshotFile;
   std::unique_ptr<Automation> automation;
   const int uiState = AddUiStateProvider(engine);
+  const int adState = AddAdGlueStateProvider(engine);
   const std::vector<int> gameState = AddGameStateProviders();
   if (options.automation) {
     automation = std::make_unique<Automation>(MakeAutomationHost(engine, &renderer));
@@ -161,8 +218,23 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
   }
   const int code = RunWindowLoop(engine, **window, renderer, loop);
   Automation::RemoveStateProvider(uiState);
+  Automation::RemoveStateProvider(adState);
   for (int id : gameState) Automation::RemoveStateProvider(id);
   return code;
+}
+
+// What cleaning a phone app's data does: the stored profile is gone and the
+// app starts again as on its first day. The log stays, to tell what happened.
+void RestartOnFreshProfile(const std::filesystem::path& profile, char** argv) {
+  std::error_code ec;
+  for (const std::string& name : {std::string(kProfileFile), std::string(kProfileFile) + "-wal",
+                                 std::string(kProfileFile) + "-shm", std::string(EncryptedPrefs::kDefaultFileName)}) {
+    std::filesystem::remove(profile / name, ec);
+    if (ec) Log::Error("Clean package data: cannot remove {}: {}", (profile / name).string(), ec.message());
+  }
+  Log::Info("Clean package data: profile removed; the game starts again");
+  execv("/proc/self/exe", argv);
+  Log::Error("Clean package data: cannot restart: {}", std::strerror(errno));
 }
 
 }  // namespace
@@ -186,8 +258,9 @@ int RunApp(int argc, char** argv) {
   }
 
   // Without a usable folder the settings last for this run only.
-  SettingsStore store(location.usable ? profile / kProfileFile : std::filesystem::path(":memory:"));
-  Prefs::Use(&store);
+  std::optional<SettingsStore> store(std::in_place,
+                                     location.usable ? profile / kProfileFile : std::filesystem::path(":memory:"));
+  Prefs::Use(&*store);
   EncryptedPrefs::SetFile(profile.empty() ? std::filesystem::path() : profile / EncryptedPrefs::kDefaultFileName);
 
   const unsigned long long seed =
@@ -205,11 +278,14 @@ int RunApp(int argc, char** argv) {
     // Stored volumes apply when the device opens, so the store comes first.
     // Headless runs open no device and synthesize nothing.
     Audio::Init(!options.headless);
-    sound::LoadGameSounds();
+    // A windowed game synthesizes them while the health notice shows.
+    if (options.headless || !options.sample.empty()) sound::LoadGameSounds();
     code = options.headless ? RunHeadlessGame(options, settings, seed) : RunWindowedGame(options, settings);
     Audio::Shutdown();
   }
   Prefs::Use(nullptr);
+  store.reset();
+  if (gRestartOnFreshProfile) RestartOnFreshProfile(profile, argv);
   return code;
 }
 

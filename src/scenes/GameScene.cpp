@@ -1,5 +1,6 @@
 #include "scenes/GameScene.h"
 
+#include "adglue/StartupScene.h"
 #include "controls/FollowCamera.h"
 #include "match/GameManager.h"
 #include "match/NickNameList.h"
@@ -112,10 +113,10 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
   // The program's own machinery for its runs (start path, pilot, checks).
   if (options.addRunHarness) options.addRunHarness(GameSceneParts{managers, hud.joystick});
 
-  // The music loop until the start-up scene carries it; the effects' caps
-  // start afresh with the scene's clock.
-  sound::PlayMusic();
+  // The effects' caps start afresh with the scene's clock; the music loop is
+  // the start-up scene's "AdAndMusic".
   sound::ResetGameEffects();
+  BuildGameSceneAdGlue(engine);
 }
 
 std::optional<int32_t> GameModeByName(std::string_view name) {

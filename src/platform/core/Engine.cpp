@@ -598,6 +598,18 @@ void Engine::ForgetComponent(Component& component) {
   needsCompaction_ = true;
 }
 
+void Engine::DestroyComponent(Component& component) {
+  if (component.destroyed_) return;
+  if (component.wasActiveAndEnabled_) {
+    component.wasActiveAndEnabled_ = false;
+    component.OnDisable();
+  }
+  component.OnDestroy();
+  component.destroyed_ = true;
+  component.enabled_ = false;
+  ForgetComponent(component);
+}
+
 void Engine::DestroyNow(GameObject& object) {
   if (object.destroyed_) return;
   // Children first, so every OnDestroy still sees its parent.

@@ -76,6 +76,9 @@ class Engine {
   GameObject& CreateObject(std::string name, GameObject* parent = nullptr);
   // Frees the object and its children at the end of the frame.
   void Destroy(GameObject& object);
+  // Takes one component off at once (OnDisable, OnDestroy); it gets no more
+  // moments or calls and is freed with its object.
+  void DestroyComponent(Component& component);
   // Keeps a root object (and its children) across scene loads.
   void MarkPersistent(GameObject& object);
   // First object with that name in creation order; inactive ones on request.

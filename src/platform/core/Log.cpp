@@ -9,6 +9,8 @@
 #include <array>
 #include <atomic>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace orb {
 namespace {
@@ -93,8 +95,26 @@ void Log::Init(const std::filesystem::path& folder, LogLevel level) {
 
 void Log::SetLevel(LogLevel level) { Logger()->set_level(ToSpd(level)); }
 
+namespace {
+std::vector<std::pair<int, Log::Observer>>& Observers() {
+  static std::vector<std::pair<int, Log::Observer>> observers;
+  return observers;
+}
+}  // namespace
+
+int Log::AddObserver(Observer observer) {
+  static int next = 0;
+  Observers().emplace_back(++next, std::move(observer));
+  return next;
+}
+
+void Log::RemoveObserver(int id) {
+  std::erase_if(Observers(), [id](const auto& entry) { return entry.first == id; });
+}
+
 void Log::Write(LogLevel level, std::string_view line) {
   if (level >= LogLevel::Warn) ++gWarnings;
+  for (const auto& [id, observer] : Observers()) observer(level, line);
   Logger()->log(ToSpd(level), spdlog::string_view_t(line.data(), line.size()));
 }
 

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -43,6 +44,11 @@ class Log {
 
   // Number of lines written at Warn or above since start (tests read it).
   static int WarningCount();
+
+  // Sees every line as written, markup included, at any level (tests).
+  using Observer = std::function<void(LogLevel level, std::string_view line)>;
+  static int AddObserver(Observer observer);
+  static void RemoveObserver(int id);
 };
 
 // "text" wrapped in colour markup for the log.
