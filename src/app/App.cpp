@@ -262,6 +262,7 @@ int RunApp(int argc, char** argv) {
                                      location.usable ? profile / kProfileFile : std::filesystem::path(":memory:"));
   Prefs::Use(&*store);
   EncryptedPrefs::SetFile(profile.empty() ? std::filesystem::path() : profile / EncryptedPrefs::kDefaultFileName);
+  Application::SetPersistentDataPath(profile);
 
   const unsigned long long seed =
       options.seed.value_or(static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));

@@ -12,6 +12,7 @@ namespace orb {
 namespace {
 
 bool gSleepAllowed = true;
+std::filesystem::path gPersistentDataPath;
 int gTargetFps = 60;
 
 Application::UrlHandler& Handler() {
@@ -34,6 +35,10 @@ std::string LowerScheme(std::string_view url) {
 }
 
 }  // namespace
+
+void Application::SetPersistentDataPath(std::filesystem::path folder) { gPersistentDataPath = std::move(folder); }
+
+const std::filesystem::path& Application::PersistentDataPath() { return gPersistentDataPath; }
 
 void Application::SetScreenSleep(bool allowed) {
   gSleepAllowed = allowed;

@@ -1,5 +1,6 @@
 #pragma once
 // Application services: screen sleep, target frame rate, the URL opener.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ class Application {
   // tests install a handler that only records them.
   using UrlHandler = std::function<bool(const std::string&)>;
   static void SetUrlHandler(UrlHandler handler);
+
+  // The application's own data folder on this device (the profile folder).
+  static void SetPersistentDataPath(std::filesystem::path folder);
+  static const std::filesystem::path& PersistentDataPath();
 };
 
 }  // namespace orb

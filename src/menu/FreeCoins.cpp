@@ -1,0 +1,303 @@
+#include "menu/FreeCoins.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "adglue/AdEventManager.h"
+#include "platform/core/Data.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Math.h"
+#include "platform/core/Stats.h"
+#include "platform/services/Application.h"
+#include "platform/services/Localization.h"
+#include "platform/store/SettingsStore.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
+
+namespace orb {
+
+// ---------------------------------------------------------------- records
+
+void to_json(nlohmann::json& j, const MyGamesData& d) {
+  j = nlohmann::json{{"Name", d.Name},           {"IndexNo", d.IndexNo},
+                     {"Price", d.Price},         {"IconUrl", d.IconUrl},
+                     {"FileName", d.FileName},   {"AndroidMarketUrl", d.AndroidMarketUrl},
+                     {"AppleId", d.AppleId},     {"Visible", d.Visible},
+                     {"AppleCoin", d.AppleCoin}};
+}
+
+void from_json(const nlohmann::json& j, MyGamesData& d) {
+  j.at("Name").get_to(d.Name);
+  j.at("IndexNo").get_to(d.IndexNo);
+  j.at("Price").get_to(d.Price);
+  j.at("IconUrl").get_to(d.IconUrl);
+  j.at("FileName").get_to(d.FileName);
+  j.at("AndroidMarketUrl").get_to(d.AndroidMarketUrl);
+  j.at("AppleId").get_to(d.AppleId);
+  j.at("Visible").get_to(d.Visible);
+  j.at("AppleCoin").get_to(d.AppleCoin);
+}
+
+std::optional<std::filesystem::path> MyGameIconPath(const std::string& fileName) {
+  if (fileName.empty() || fileName == "." || fileName.find("..") != std::string::npos) return std::nullopt;
+  for (unsigned char c : fileName) {
+    if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7f) return std::nullopt;
+  }
+  const std::filesystem::path& root = Application::PersistentDataPath();
+  if (root.empty()) return std::nullopt;
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::weakly_canonical(root, ec);
+  if (ec) return std::nullopt;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(base / (fileName + ".dat"), ec);
+  // A link inside the folder may still point out of it.
+  if (ec || file.parent_path() != base) return std::nullopt;
+  return file;
+}
+
+std::vector<MyGamesData> ParseMyGames(const std::string& json, const std::string& source) {
+  std::vector<MyGamesData> all;
+  try {
+    all = JsonHelper::FromJsonWrapped<MyGamesData>(json);
+  } catch (const nlohmann::json::exception& e) {
+    Log::Error("{}: not a my-games list ({})", source, e.what());
+    return {};
+  }
+  std::vector<MyGamesData> kept;
+  for (MyGamesData& d : all) {
+    if (!d.FileName.empty() && !MyGameIconPath(d.FileName)) {
+      Log::Warn("{}: entry \"{}\" refused: icon file name \"{}\" is not a plain file name", source, d.Name,
+                d.FileName);
+      continue;
+    }
+    if (d.Name.empty()) {
+      Log::Warn("{}: an entry without a name is refused", source);
+      continue;
+    }
+    kept.push_back(std::move(d));
+  }
+  return kept;
+}
+
+// ---------------------------------------------------------------- pictures
+
+Expected<SpritePicture> LoadNewSprite(const std::vector<uint8_t>& fileData, float PixelsPerUnit) {
+  Expected<Image> decoded = DecodeImage(fileData);
+  if (!decoded) return Expected<SpritePicture>::Failure(decoded.error());
+  SpritePicture picture;
+  picture.texture = std::make_shared<const Image>(std::move(*decoded));
+  picture.pixelsPerUnit = PixelsPerUnit;
+  return picture;
+}
+
+namespace {
+
+// The icon of an entry, when its file is there and decodes.
+std::shared_ptr<const Image> LoadIcon(const MyGamesData& d) {
+  const auto path = MyGameIconPath(d.FileName);
+  if (!path) return nullptr;
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) return nullptr;
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto sprite = LoadNewSprite(bytes);
+  if (!sprite) {
+    Log::Warn("my-games icon {}: {}", path->string(), sprite.error());
+    return nullptr;
+  }
+  return sprite->texture;
+}
+
+void SetButtonShown(ui::Button* button, bool shown) {
+  if (button) button->gameObject().SetActive(shown);
+}
+
+void SetInteractable(ui::Button* button, bool on) {
+  if (button) button->interactable = on;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- items
+
+void FreeCoinItem::Awake() {
+  if (priceButton) priceButton->onClick.AddListener([this] { ClickPriceButton(); });
+  if (backgroundButton) backgroundButton->onClick.AddListener([this] { ClickBackgroundButton(); });
+}
+
+void FreeCoinItem::Initialize() {
+  if (itemImage && itemSprite) itemImage->picture = itemSprite;
+  if (itemType == FreeCoinItemType::VideoAds) {
+    if (itemNameText) itemNameText->text = "Video Ads";
+    SetInteractable(backgroundButton, false);
+    if (coinText && panel) coinText->text = "+" + std::to_string(panel->videoAdsPrice);
+    SetButtonShown(priceButton, true);
+    CancelInvoke("CheckVideoAds");
+    InvokeRepeating("CheckVideoAds", 0.5f, 0.5f, [this] { CheckVideoAds(); });
+    return;
+  }
+  if (!panel || indexNo < 0 || indexNo >= static_cast<int32_t>(panel->spawnedMyGamesData.size())) return;
+  const MyGamesData& e = panel->spawnedMyGamesData[static_cast<size_t>(indexNo)];
+  if (itemNameText) itemNameText->text = e.Name;
+  if (Prefs::GetInt(e.Name) != 0) {
+    SetButtonShown(priceButton, false);
+    SetInteractable(backgroundButton, true);
+  } else {
+    SetButtonShown(priceButton, true);
+    SetInteractable(backgroundButton, false);
+    if (coinText) coinText->text = "+" + std::to_string(e.Price);
+  }
+  if (e.AppleCoin == 0) {
+    SetButtonShown(priceButton, false);
+    SetInteractable(backgroundButton, true);
+  }
+}
+
+void FreeCoinItem::ClickPriceButton() {
+  if (itemType == FreeCoinItemType::MyGame && panel && indexNo >= 0 &&
+      indexNo < static_cast<int32_t>(panel->spawnedMyGamesData.size())) {
+    const MyGamesData e = panel->spawnedMyGamesData[static_cast<size_t>(indexNo)];
+    // Paid once per entry name: a claimed entry shows no claim button, and a
+    // second click (before the refresh) pays nothing either.
+    if (Prefs::GetInt(e.Name) == 0 && e.AppleCoin != 0) {
+      Prefs::SetInt(e.Name, 1);
+      Application::OpenURL(e.AndroidMarketUrl);  // a link that cannot open does not stop the claim
+      Prefs::SetInt("Coin", SaturatingAdd(Prefs::GetInt("Coin"), e.Price));
+      if (panel->onCoinsChanged) panel->onCoinsChanged();
+      panel->ShowEarnCoinPanel(e.Price);
+    }
+  } else if (itemType == FreeCoinItemType::VideoAds && panel) {
+    // The video item's claim plays the same rewarded video as the menu's button.
+    panel->ClickFreeCoinPanel();
+  }
+  Initialize();
+}
+
+void FreeCoinItem::ClickBackgroundButton() {
+  if (!panel || indexNo < 0 || indexNo >= static_cast<int32_t>(panel->spawnedMyGamesData.size())) return;
+  Application::OpenURL(panel->spawnedMyGamesData[static_cast<size_t>(indexNo)].AndroidMarketUrl);
+}
+
+// ---------------------------------------------------------------- the panel
+
+void FreeCoinPanel::ClickFreeCoinPanel() {
+  AdEventManager::PostReward([this] { TheCallActionCallLookViedoAddCion(); });
+}
+
+void FreeCoinPanel::LookViedoAddCion() {
+  Log::Info("***********正式调用广告回调");
+  const int32_t coins = SaturatingAdd(Prefs::GetInt("Coin"), kVideoReward);
+  Prefs::SetInt("Coin", coins);
+  ++videoRewardsPaid;
+  RunStats::Add("freeCoins.videoRewardsPaid");
+  Log::Info("金币数     :   {}", coins);
+  if (onCoinsChanged) onCoinsChanged();
+}
+
+void FreeCoinPanel::GetMyGamesJSON() {
+  for (ui::Button* b : freeCoinButtons) {
+    if (b) b->interactable = false;
+  }
+  if (!myGamesFile.empty()) {
+    const std::filesystem::path path = DataRoot() / myGamesFile;
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      spawnedMyGamesData = ParseMyGames(text, path.string());
+    } else {
+      Log::Warn("my-games list {} cannot be read; only the video is offered", path.string());
+    }
+  }
+  for (ui::Button* b : freeCoinButtons) {
+    if (b) b->interactable = true;
+  }
+  InitFreeCoinPanel();
+}
+
+void FreeCoinPanel::InitFreeCoinPanel() {
+  if (!freeCoinPanelContent || !freeCoinItemTemplate) {
+    Log::Error("FreeCoinPanel: no content node or item template; the panel is not built");
+    return;
+  }
+  Engine& engine = freeCoinPanelContent->engine();
+  // Earlier content goes; the content node itself stays.
+  for (GameObject* child : std::vector<GameObject*>(freeCoinPanelContent->Children())) engine.Destroy(*child);
+  spawnedFreeCoinItem.clear();
+  freeCoinPanelShowingCurrentIndex = 0;
+
+  std::vector<FreeCoinItem*> sequence;
+  {
+    Engine::BuildScope scope(engine);
+    FreeCoinItem& video = freeCoinItemTemplate(*freeCoinPanelContent);
+    video.itemType = FreeCoinItem::FreeCoinItemType::VideoAds;
+    video.indexNo = -1;
+    video.gameObject().name = "VideoAds";
+    video.itemSprite = videoAdsSprite;
+    video.panel = this;
+    videoAdsFreeCoinItem = &video;
+    sequence.push_back(&video);
+
+    std::stable_sort(spawnedMyGamesData.begin(), spawnedMyGamesData.end(),
+                     [](const MyGamesData& a, const MyGamesData& b) { return a.IndexNo < b.IndexNo; });
+    for (size_t i = 0; i < spawnedMyGamesData.size(); ++i) {
+      const MyGamesData& e = spawnedMyGamesData[i];
+      FreeCoinItem& item = freeCoinItemTemplate(*freeCoinPanelContent);
+      item.indexNo = static_cast<int32_t>(i);
+      item.panel = this;
+      if (e.Visible == 1 && e.AndroidMarketUrl != androidURL) {
+        item.itemType = FreeCoinItem::FreeCoinItemType::MyGame;
+        item.gameObject().name = e.Name;
+        item.itemSprite = LoadIcon(e);
+      }
+      item.gameObject().SetActive(false);
+    }
+  }
+  const size_t perPage = static_cast<size_t>(std::max(freeCoinPanelItemCountOnView, 1));
+  for (size_t i = 0; i < sequence.size(); i += perPage) {
+    FreeCoinPanelContentData page;
+    page.freeCoinItem.assign(sequence.begin() + static_cast<std::ptrdiff_t>(i),
+                             sequence.begin() + static_cast<std::ptrdiff_t>(std::min(i + perPage, sequence.size())));
+    spawnedFreeCoinItem.push_back(std::move(page));
+  }
+  isFreeCoinPanelInit = true;
+  CheckFreeCoinPanel();
+  for (ui::Button* b : freeCoinButtons) {
+    if (b) b->interactable = enabled();
+  }
+}
+
+void FreeCoinPanel::CheckFreeCoinPanel() {
+  for (size_t p = 0; p < spawnedFreeCoinItem.size(); ++p) {
+    for (FreeCoinItem* item : spawnedFreeCoinItem[p].freeCoinItem) {
+      item->gameObject().SetActive(static_cast<int32_t>(p) == freeCoinPanelShowingCurrentIndex);
+      item->Initialize();
+    }
+  }
+}
+
+void FreeCoinPanel::ClickFreeCoinPanelArrow(int direction) {
+  const int32_t last = static_cast<int32_t>(spawnedFreeCoinItem.size()) - 1;
+  if (direction == 1 && freeCoinPanelShowingCurrentIndex < last) {
+    ++freeCoinPanelShowingCurrentIndex;
+  } else if (direction == -1 && freeCoinPanelShowingCurrentIndex > 0) {
+    --freeCoinPanelShowingCurrentIndex;
+  } else {
+    return;
+  }
+  CheckFreeCoinPanel();
+}
+
+void FreeCoinPanel::ShowEarnCoinPanel(int coin) {
+  if (earnCoinPanel) earnCoinPanel->SetActive(true);
+  if (!earnCoinText) return;
+  const std::string format = Localization::GetTranslation(earnCoinTextFormat).value_or(earnCoinTextFormat);
+  try {
+    earnCoinText->text = fmt::format(fmt::runtime(format), coin);
+  } catch (const fmt::format_error&) {
+    earnCoinText->text = std::to_string(coin);
+  }
+}
+
+}  // namespace orb

@@ -1,0 +1,169 @@
+#pragma once
+// Free coins: the rewarded video that pays 1000 coins, and the free-coin
+// panel, a paged list of offers (the video item; the my-games entries get
+// items too, kept hidden and off the pages). The my-games list is read from
+// data/mygames.json; entries' icons are files under the persistent data
+// folder, named by their base name only.
+//
+// Sections: records · JSON helper · pictures · items · the panel.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/render/Image.h"
+
+namespace orb {
+
+namespace ui {
+class Button;
+class Image;
+class Text;
+}  // namespace ui
+
+// ---------------------------------------------------------------- records
+
+// One my-games entry.
+struct MyGamesData {
+  std::string Name;
+  int32_t IndexNo = 0;
+  int32_t Price = 0;
+  std::string IconUrl;
+  std::string FileName;
+  std::string AndroidMarketUrl;
+  std::string AppleId;
+  int32_t Visible = 0;
+  int32_t AppleCoin = 0;
+};
+void to_json(nlohmann::json& j, const MyGamesData& d);
+// Every field must be there with its JSON type (nlohmann::json errors otherwise).
+void from_json(const nlohmann::json& j, MyGamesData& d);
+
+// ---------------------------------------------------------------- JSON helper
+
+// Arrays of records as an object with one key "items".
+class JsonHelper {
+ public:
+  template <typename T>
+  struct Wrapper {
+    std::vector<T> items;
+  };
+
+  template <typename T>
+  static std::vector<T> FromJson(const std::string& json) {
+    return FromJsonWrapped<T>(json);
+  }
+  // Throws nlohmann::json::exception on text that is not such an object.
+  template <typename T>
+  static std::vector<T> FromJsonWrapped(const std::string& json) {
+    return nlohmann::json::parse(json).at("items").get<std::vector<T>>();
+  }
+  template <typename T>
+  static std::string ToJson(const std::vector<T>& array, bool prettyPrint = false) {
+    const nlohmann::json wrapper = {{"items", array}};
+    return prettyPrint ? wrapper.dump(4) : wrapper.dump();
+  }
+};
+
+// The my-games list of a JSON text (the helper's form). Entries whose icon
+// file name is not a plain base name are dropped with a log line; a text that
+// does not parse gives an empty list and a log line.
+std::vector<MyGamesData> ParseMyGames(const std::string& json, const std::string& source = "my-games list");
+// The icon file of an entry: "<persistent data folder>/<FileName>.dat", or
+// nothing when FileName is empty, holds a path separator, "..", a control
+// character, or would lead outside the folder.
+std::optional<std::filesystem::path> MyGameIconPath(const std::string& fileName);
+
+// ---------------------------------------------------------------- pictures
+
+// A picture covering a whole decoded image, pivot at its bottom-left corner.
+struct SpritePicture {
+  std::shared_ptr<const Image> texture;
+  float pixelsPerUnit = 100.0f;
+  float pivotX = 0.0f, pivotY = 0.0f;
+};
+// PNG or JPEG bytes to a picture; an error value for bytes that do not decode.
+Expected<SpritePicture> LoadNewSprite(const std::vector<uint8_t>& fileData, float PixelsPerUnit = 100.0f);
+
+// ---------------------------------------------------------------- items
+
+class FreeCoinPanel;
+
+class FreeCoinItem : public Component {
+ public:
+  enum class FreeCoinItemType : int32_t { VideoAds = 0, MyGame = 1 };
+
+  FreeCoinItemType itemType = FreeCoinItemType::VideoAds;
+  int32_t indexNo = -1;
+  std::shared_ptr<const Image> itemSprite;
+  ui::Image* itemImage = nullptr;
+  ui::Text* coinText = nullptr;
+  ui::Text* itemNameText = nullptr;
+  ui::Button* priceButton = nullptr;
+  ui::Button* backgroundButton = nullptr;
+  FreeCoinPanel* panel = nullptr;  // whose lists the item reads
+
+  void Initialize();
+  void ClickPriceButton();
+  void ClickBackgroundButton();
+  void CheckVideoAds() {}
+
+  void Awake() override;
+};
+
+struct FreeCoinPanelContentData {
+  std::vector<FreeCoinItem*> freeCoinItem;
+};
+
+// ---------------------------------------------------------------- the panel
+
+// The free-coin members of the main menu, with the builder and the start-up
+// routine of the match manager: the menu holds one and forwards to it.
+class FreeCoinPanel : public Component {
+ public:
+  static constexpr int32_t kVideoReward = 1000;
+
+  // Scene data.
+  int32_t freeCoinPanelItemCountOnView = 3;
+  int32_t videoAdsPrice = 1000;
+  std::string androidURL;                   // the game's own store page
+  std::string myGamesFile;                  // data file of the my-games list; empty: none
+  std::string earnCoinTextFormat = "Earn {0}";  // phrase
+  GameObject* freeCoinPanelContent = nullptr;
+  std::function<FreeCoinItem&(GameObject& parent)> freeCoinItemTemplate;
+  std::shared_ptr<const Image> videoAdsSprite;
+  std::vector<ui::Button*> freeCoinButtons;
+  GameObject* freeCoinPanel = nullptr;
+  GameObject* earnCoinPanel = nullptr;
+  ui::Text* earnCoinText = nullptr;
+
+  // State.
+  std::vector<MyGamesData> spawnedMyGamesData;
+  std::vector<FreeCoinPanelContentData> spawnedFreeCoinItem;
+  int32_t freeCoinPanelShowingCurrentIndex = 0;
+  FreeCoinItem* videoAdsFreeCoinItem = nullptr;
+  bool isFreeCoinPanelInit = false;
+  int64_t videoRewardsPaid = 0;
+
+  // The free-coins button: a rewarded video whose reward pays 1000 coins.
+  void ClickFreeCoinPanel();
+  void TheCallActionCallLookViedoAddCion() { LookViedoAddCion(); }
+  void LookViedoAddCion();
+
+  // The menu's first initialisation: reads the my-games list (when the
+  // scene data names one), then builds the panel.
+  void GetMyGamesJSON();
+  void InitFreeCoinPanel();
+  void CheckFreeCoinPanel();
+  void ClickFreeCoinPanelArrow(int direction);
+  void ShowEarnCoinPanel(int coin);
+
+  // The coin balance changed (the menu's shown balance follows).
+  std::function<void()> onCoinsChanged;
+};
+
+}  // namespace orb
