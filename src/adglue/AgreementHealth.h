@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "menu/ProfileKeys.h"
 #include "platform/core/Object.h"
 #include "platform/core/Routine.h"
 
@@ -30,7 +31,7 @@ class PrivacyContent : public Component {
 
 class AgreementHealth : public Component {
  public:
-  static constexpr const char* key_agre = "1001";
+  static constexpr const char* key_agre = profile::kAgreement;
   static constexpr int kGameSceneBuildIndex = 2;
 
   GameObject* m_agreeGo = nullptr;

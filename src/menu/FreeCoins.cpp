@@ -17,6 +17,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
+#include "menu/ProfileKeys.h"
 
 namespace orb {
 
@@ -164,7 +165,7 @@ void FreeCoinItem::ClickPriceButton() {
     if (Prefs::GetInt(e.Name) == 0 && e.AppleCoin != 0) {
       Prefs::SetInt(e.Name, 1);
       Application::OpenURL(e.AndroidMarketUrl);  // a link that cannot open does not stop the claim
-      Prefs::SetInt("Coin", SaturatingAdd(Prefs::GetInt("Coin"), e.Price));
+      Prefs::SetInt(profile::kCoin, SaturatingAdd(Prefs::GetInt(profile::kCoin), e.Price));
       if (panel->onCoinsChanged) panel->onCoinsChanged();
       panel->ShowEarnCoinPanel(e.Price);
     }
@@ -188,8 +189,8 @@ void FreeCoinPanel::ClickFreeCoinPanel() {
 
 void FreeCoinPanel::LookViedoAddCion() {
   Log::Info("***********正式调用广告回调");
-  const int32_t coins = SaturatingAdd(Prefs::GetInt("Coin"), kVideoReward);
-  Prefs::SetInt("Coin", coins);
+  const int32_t coins = SaturatingAdd(Prefs::GetInt(profile::kCoin), kVideoReward);
+  Prefs::SetInt(profile::kCoin, coins);
   ++videoRewardsPaid;
   RunStats::Add("freeCoins.videoRewardsPaid");
   Log::Info("金币数     :   {}", coins);
