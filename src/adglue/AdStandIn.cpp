@@ -25,7 +25,12 @@ void AdStandIn::Awake() {
   p.showPage = [this](AdService::Page page) {
     switch (page) {
       case AdService::Page::PrivacyPolicy:
-        if (privacyText) privacyText->text = PrivacyContent::PrivacyText();
+        if (privacyText) {
+          // The page has its own title: the text's heading line goes.
+          const std::string text = PrivacyContent::PrivacyText();
+          const size_t body = text.find("\n\n");
+          privacyText->text = body == std::string::npos ? text : text.substr(body + 2);
+        }
         if (privacyPage) privacyPage->SetActive(true);
         break;
       case AdService::Page::CustomerService:

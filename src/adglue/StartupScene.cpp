@@ -8,7 +8,9 @@
 #include "platform/core/Data.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
+#include "menu/FreeCoins.h"
 #include "platform/ui/UiBuilder.h"
+#include "scenes/FreeCoinsTemplate.h"
 
 namespace orb {
 namespace {
@@ -71,7 +73,7 @@ void BuildAdLayer(Engine& engine, const StartupSceneData& data) {
   // Our own pages: the privacy policy and customer service.
   auto page = [&](const std::string& name, const std::string& title) -> GameObject& {
     GameObject& shade = CreatePanel(canvas, name, RectDef::Stretched(), "", Color{0, 0, 0, 0.6f});
-    ui::Image& card = Card(shade, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {1500, 960}));
+    ui::Image& card = Card(shade, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {1500, 1040}));
     CreateLabel(card.gameObject(), "Title", RectDef::At({0.5f, 1}, {0, -90}, {1300, 100}), "", 64.0f, kInk)
         .SetPhrase(title);
     Button& close = LabelButton(card.gameObject(), "CloseButton", RectDef::At({0.5f, 0}, {0, 90}, {360, 110}),
@@ -83,7 +85,7 @@ void BuildAdLayer(Engine& engine, const StartupSceneData& data) {
   GameObject& privacy = page("PrivacyPolicyPage", "Privacy Policy");
   standIn.privacyPage = &privacy;
   standIn.privacyText =
-      &Body(*privacy.Find("Card"), "Text", RectDef::At({0.5f, 0.5f}, {0, 20}, {1340, 640}), 27.0f);
+      &Body(*privacy.Find("Card"), "Text", RectDef::At({0.5f, 0.5f}, {0, 20}, {1340, 600}), 27.0f);
   GameObject& service = page("CustomerServicePage", "Customer Service");
   Body(*service.Find("Card"), "Text", RectDef::At({0.5f, 0.5f}, {0, 20}, {1300, 560}), 40.0f)
       .SetPhrase(
@@ -151,6 +153,13 @@ StartupSceneData LoadStartupSceneData() {
   s.platform = *parsed;
   s.isRongYao = d.Bool("isRongYao");
   s.moreGamesUrl = d.String("moreGamesUrl", true);
+  DataObject free = d.Object("freeCoins");
+  s.myGamesFile = free.String("myGamesFile", true);
+  if (s.myGamesFile.find('/') != std::string::npos || s.myGamesFile.find("..") != std::string::npos) {
+    free.Fail("myGamesFile", "must be a file name in the data folder");
+  }
+  s.videoAdsPrice = free.Int("videoAdsPrice", AtLeast(0));
+  s.freeCoinItemsPerPage = free.Int("itemsPerPage", Between(1, 8));
   d.Finish();
   return s;
 }
@@ -203,7 +212,15 @@ void BuildStartupScene(Engine& engine, const StartupSceneData& data, const Start
   declineButton.onClick.AddListener([&ah] { ah.Onclick_Decline(); });
 }
 
+namespace {
+StartupSceneData& GameSceneValues() {
+  static StartupSceneData values;
+  return values;
+}
+}  // namespace
+
 void RegisterStartupScene(Engine& engine, StartupSceneData data, StartupSceneOptions options) {
+  GameSceneValues() = data;
   engine.RegisterScene(kStartupSceneBuildIndex, "Startup",
                        [data = std::move(data), options](Engine& e) { BuildStartupScene(e, data, options); });
 }
@@ -224,6 +241,12 @@ void BuildGameSceneAdGlue(Engine& engine) {
   apk.service = &button("ServiceButton", "Customer Service", 360);
   apk.more = &button("MoreGamesButton", "More Games", 680);
   apk.clean = &button("CleanButton", "Clean Package Data", 1000);
+
+  const StartupSceneData& values = GameSceneValues();
+  FreeCoinPanel& freeCoins = BuildFreeCoinScreens(canvas);
+  freeCoins.myGamesFile = values.myGamesFile;
+  freeCoins.videoAdsPrice = values.videoAdsPrice;
+  freeCoins.freeCoinPanelItemCountOnView = values.freeCoinItemsPerPage;
 }
 
 }  // namespace orb

@@ -4,6 +4,7 @@
 // once per run, the persistent ad layer: the "AdCanvas" with the video
 // overlay, the compliance pages and the eye panel; the "AutoAdSettings" that
 // takes native commands; the ad eye's scheduler.
+#include <cstdint>
 #include <string>
 
 #include "platform/core/Color.h"
@@ -26,6 +27,10 @@ struct StartupSceneData {
   AdPlatform platform = AdPlatform::Google;
   bool isRongYao = false;
   std::string moreGamesUrl;
+  // The free-coin screens of the game scene.
+  std::string myGamesFile;  // under the data folder; empty: no my-games list
+  int32_t videoAdsPrice = 1000;
+  int32_t freeCoinItemsPerPage = 3;
 };
 
 StartupSceneData LoadStartupSceneData();  // DataError on a fault
@@ -38,8 +43,9 @@ struct StartupSceneOptions {
 void BuildStartupScene(Engine& engine, const StartupSceneData& data, const StartupSceneOptions& options = {});
 void RegisterStartupScene(Engine& engine, StartupSceneData data, StartupSceneOptions options = {});
 
-// The game scene's part of the ad layer: the GameScene component and the
-// compliance buttons with their APKManager.
+// The game scene's part of the ad layer: the GameScene component, the
+// compliance buttons with their APKManager, and the free-coin screens, with
+// the values of the last registered start-up data (defaults without one).
 void BuildGameSceneAdGlue(Engine& engine);
 
 }  // namespace orb

@@ -17,7 +17,9 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
+#include "match/GameManager.h"
 #include "menu/ProfileKeys.h"
+#include "platform/ui/RectTransform.h"
 
 namespace orb {
 
@@ -271,10 +273,24 @@ void FreeCoinPanel::InitFreeCoinPanel() {
 
 void FreeCoinPanel::CheckFreeCoinPanel() {
   for (size_t p = 0; p < spawnedFreeCoinItem.size(); ++p) {
-    for (FreeCoinItem* item : spawnedFreeCoinItem[p].freeCoinItem) {
+    const auto& items = spawnedFreeCoinItem[p].freeCoinItem;
+    for (size_t slot = 0; slot < items.size(); ++slot) {
+      FreeCoinItem* item = items[slot];
       item->gameObject().SetActive(static_cast<int32_t>(p) == freeCoinPanelShowingCurrentIndex);
+      // The page's items side by side, centred.
+      if (auto* rect = item->gameObject().GetComponent<ui::RectTransform>()) {
+        const float offset = static_cast<float>(slot) - static_cast<float>(items.size() - 1) / 2.0f;
+        rect->SetAnchoredPosition(glm::vec2(offset * freeCoinItemSpacing, 0.0f));
+      }
       item->Initialize();
     }
+  }
+}
+
+void FreeCoinPanel::Start() {
+  if (const GameManager* gm = GameManager::instance) {
+    androidURL = gm->androidURL;
+    if (gm->internetConnection && !isFreeCoinPanelInit) GetMyGamesJSON();
   }
 }
 

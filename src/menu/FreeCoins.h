@@ -129,6 +129,7 @@ class FreeCoinPanel : public Component {
 
   // Scene data.
   int32_t freeCoinPanelItemCountOnView = 3;
+  float freeCoinItemSpacing = 380.0f;       // canvas units between the items of a page
   int32_t videoAdsPrice = 1000;
   std::string androidURL;                   // the game's own store page
   std::string myGamesFile;                  // data file of the my-games list; empty: none
@@ -164,6 +165,10 @@ class FreeCoinPanel : public Component {
 
   // The coin balance changed (the menu's shown balance follows).
   std::function<void()> onCoinsChanged;
+
+  // First frame: the store page and the connection flag come from the match
+  // manager; with a connection the my-games list is read and the panel built.
+  void Start() override;
 };
 
 }  // namespace orb

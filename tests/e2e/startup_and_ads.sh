@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The start-up as a player sees it, and the ad layer driven from outside:
+# the health notice with its loading display comes first, then the game
+# scene; --native messages given at launch reach the native command channel
+# in order (Honor under Hw: the privacy button alone; the eye panel shown);
+# automation `native` messages change them again; a compliance button opens
+# our own privacy page. Screenshots of the notice and the page are kept in
+# ORB_SHOTS when that is set.
+set -euo pipefail
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+bin="$(realpath "$1")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+shots="${ORB_SHOTS:-$work}"
+
+cat >"$work/commands" <<CMDS
+frames 3
+state
+screenshot $shots/startup_notice.png
+wait 3
+state
+native SetPlatform Oppo
+native EyePanel false
+native SetPlatform Hw maybe
+state
+click PrivacyButton
+frames 2
+state
+screenshot $shots/privacy_page.png
+quit
+CMDS
+
+status=0
+timeout 120 "$bin" --automation --profile "$work/profile" --native "SetPlatform Hw true" --native "EyePanel true" \
+  <"$work/commands" >"$work/answers" 2>"$work/log" || status=$?
+if [[ $status -ne 0 ]]; then echo "exit status $status"; cat "$work/answers" "$work/log"; exit 1; fi
+
+PYTHONPATH="$(dirname "$0")/tools" python3 - "$work/commands" "$work/answers" "$shots" "$work/log" <<'PY'
+import json, sys
+from png import read_png, sample_colours
+commands = open(sys.argv[1], encoding="utf-8").read().splitlines()
+answers = open(sys.argv[2], encoding="utf-8").read().splitlines()
+log = open(sys.argv[4], encoding="utf-8").read()
+assert len(answers) == len(commands), f"{len(commands)} commands but {len(answers)} answers:\n" + "\n".join(answers)
+for i, a in enumerate(answers):
+    assert not a.startswith("error"), f"line {i + 1} ({commands[i]!r}) answered {a!r}"
+state = lambda i: json.loads(answers[i])
+
+first = state(1)["ads"]
+assert first["startup"]["scene"] == "Startup" and first["startup"]["healthNotice"], first
+
+later = state(4)["ads"]
+assert later["startup"]["scene"] == "Game" and not later["startup"]["healthNotice"], later
+assert later["settings"] == {"platform": "Hw", "isRongYao": True, "eyePanel": True}, later
+assert later["compliance"] == {"PrivacyButton": True, "ServiceButton": False, "MoreGamesButton": False,
+                               "CleanButton": False}, later
+assert later["platform"] == "Hw", later
+
+changed = state(8)["ads"]
+# Oppo, then the eye hidden, then Hw with a flag that does not parse: the
+# platform moved, the flag stayed, the buttons follow Hw with that flag.
+assert changed["settings"] == {"platform": "Hw", "isRongYao": True, "eyePanel": False}, changed
+assert changed["compliance"]["PrivacyButton"] and not changed["compliance"]["CleanButton"], changed
+assert "is not true or false" in log, "the failed command is not in the log"
+
+page = state(11)
+assert "PrivacyPolicyPage" in page["ui"]["shown"], page["ui"]
+
+for name in ("startup_notice.png", "privacy_page.png"):
+    width, height, bpp, rows = read_png(f"{sys.argv[3]}/{name}")
+    colours = set(sample_colours(width, bpp, rows, 4))
+    assert len(colours) >= 20, f"{name} is (nearly) a single colour"
+print("start-up and ad layer: ok")
+PY
