@@ -267,6 +267,9 @@ void Engine::SwapScene() {
   for (GameObject* root : RootObjects()) {
     if (!root->persistent_) DestroyNow(*root);
   }
+  // Freed here, not at the frame's end: systems forget them first, as they
+  // do for the objects destroyed during a frame.
+  for (EngineSystem* s : systems_) s->OnFrameEnd();
   FreeDestroyed();
   activeScene_ = load->buildIndex;
   const SceneInfo& info = scenes_.at(load->buildIndex);

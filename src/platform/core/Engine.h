@@ -3,7 +3,8 @@
 // routines, loads scenes.
 //
 // Frame order (RunFrame), fixed and relied on by the game:
-//   1. scene swap, if a load was requested on an earlier frame
+//   1. scene swap, if a load was requested on an earlier frame (systems:
+//      OnFrameEnd before the old scene's objects are freed)
 //   2. input                      (systems: OnInput)
 //   3. Start of new components
 //   4. physics steps: for each fixed step due, FixedUpdate of every component,

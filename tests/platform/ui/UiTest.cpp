@@ -129,6 +129,27 @@ struct Recorder : Component, IPointerDownHandler, IPointerUpHandler, IPointerCli
   void OnPointerClick(PointerEventData&) override { log->push_back(gameObject().name + ".click"); }
 };
 
+TEST_F(UiTest, ASceneSwapForgetsTheObjectsUnderThePointer) {
+  engine.RegisterScene(1, "First", [](Engine& e) {
+    GameObject& c = CreateCanvas(e, "FirstCanvas");
+    CreatePanel(c, "Hovered", RectDef::Stretched(), "", Color::White());  // a plain raycast target
+  });
+  engine.RegisterScene(2, "Second", [](Engine&) {});
+  engine.LoadSceneAsync(1);
+  engine.RunFrame(1.0f / 60.0f);
+  events.PointerDown(EventSystem::kMousePointer, {960, 540});
+  events.PointerMove(EventSystem::kMousePointer, {961, 540});
+  ASSERT_NE(events.Pointer(EventSystem::kMousePointer), nullptr);
+  ASSERT_NE(events.Pointer(EventSystem::kMousePointer)->pointerEnter, nullptr);
+  engine.LoadSceneAsync(2);
+  engine.RunFrame(1.0f / 60.0f);
+  // The hovered and pressed panel is gone with its scene; the pointer goes on.
+  EXPECT_EQ(events.Pointer(EventSystem::kMousePointer)->pointerEnter, nullptr);
+  EXPECT_EQ(events.Pointer(EventSystem::kMousePointer)->pointerPress, nullptr);
+  events.PointerMove(EventSystem::kMousePointer, {1200, 700});
+  events.PointerUp(EventSystem::kMousePointer, {1200, 700});
+}
+
 TEST_F(UiTest, ClicksReachTheTopMostRaycastTargetOnly) {
   std::vector<std::string> log;
   Button& below = CreateButton(*canvas, "Below", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}});

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# "Clean package data" as a player meets it: the compliance button (shown
+# under Hw without the Honor flag) asks first; "Cancel" keeps everything;
+# "Delete" wipes the profile and the game starts again, on a fresh profile,
+# in the same process slot (the automation channel keeps answering).
+set -euo pipefail
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+bin="$(realpath "$1")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# The restarted program reads what is left of standard input, so the second
+# half is written only after the restart.
+{
+  printf 'wait 2.5\nstate\nkey J\nstate\nclick CleanButton\nframes 2\nclick CleanNoButton\nstate\n'
+  printf 'click CleanButton\nframes 2\nclick CleanYesButton\n'
+  sleep 8
+  printf 'wait 2.5\nstate\nquit\n'
+} | timeout 120 "$bin" --automation --profile "$work/profile" --native "SetPlatform Hw false" \
+    >"$work/answers" 2>"$work/log" || { echo "exit status $?"; cat "$work/answers" "$work/log"; exit 1; }
+
+python3 - "$work/answers" "$work/log" <<'PY'
+import json, sys
+answers = open(sys.argv[1], encoding="utf-8").read().splitlines()
+log = open(sys.argv[2], encoding="utf-8").read()
+states = [json.loads(a) for a in answers if a.startswith("{")]
+errors = [a for a in answers if a.startswith("error")]
+assert not errors, errors
+assert len(states) == 4, answers
+fresh, rich, kept, restarted = (s["coins"] for s in states)
+assert rich > fresh, (fresh, rich)
+assert kept == rich, "Cancel must keep the profile"
+assert restarted == fresh, f"after the cleaning the balance is {restarted}, a fresh profile has {fresh}"
+assert log.count("Orbivore starting") == 2, "the game did not start again"
+assert "Clean package data: profile removed" in log
+print(f"coins {fresh} -> {rich}, kept on cancel, {restarted} after the cleaning")
+PY
