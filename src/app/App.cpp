@@ -227,8 +227,11 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
 // app starts again as on its first day. The log stays, to tell what happened.
 void RestartOnFreshProfile(const std::filesystem::path& profile, char** argv) {
   std::error_code ec;
-  for (const std::string& name : {std::string(kProfileFile), std::string(kProfileFile) + "-wal",
-                                 std::string(kProfileFile) + "-shm", std::string(EncryptedPrefs::kDefaultFileName)}) {
+  const std::vector<std::string> files = {std::string(kProfileFile), std::string(kProfileFile) + "-wal",
+                                          std::string(kProfileFile) + "-shm",
+                                          std::string(EncryptedPrefs::kDefaultFileName)};
+  for (const std::string& name : files) {
+    if (profile.empty()) break;  // nothing on disk
     std::filesystem::remove(profile / name, ec);
     if (ec) Log::Error("Clean package data: cannot remove {}: {}", (profile / name).string(), ec.message());
   }
@@ -262,7 +265,7 @@ int RunApp(int argc, char** argv) {
                                      location.usable ? profile / kProfileFile : std::filesystem::path(":memory:"));
   Prefs::Use(&*store);
   EncryptedPrefs::SetFile(profile.empty() ? std::filesystem::path() : profile / EncryptedPrefs::kDefaultFileName);
-  Application::SetPersistentDataPath(profile);
+  Application::SetPersistentDataPath(location.usable ? profile : std::filesystem::path());
 
   const unsigned long long seed =
       options.seed.value_or(static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
@@ -286,7 +289,8 @@ int RunApp(int argc, char** argv) {
   }
   Prefs::Use(nullptr);
   store.reset();
-  if (gRestartOnFreshProfile) RestartOnFreshProfile(profile, argv);
+  // A profile in memory is gone with the process already.
+  if (gRestartOnFreshProfile) RestartOnFreshProfile(location.usable ? profile : std::filesystem::path(), argv);
   return code;
 }
 

@@ -45,11 +45,16 @@ void from_json(const nlohmann::json& j, MyGamesData& d) {
   j.at("AppleCoin").get_to(d.AppleCoin);
 }
 
-std::optional<std::filesystem::path> MyGameIconPath(const std::string& fileName) {
-  if (fileName.empty() || fileName == "." || fileName.find("..") != std::string::npos) return std::nullopt;
+bool IsPlainIconName(const std::string& fileName) {
+  if (fileName.empty() || fileName == "." || fileName.find("..") != std::string::npos) return false;
   for (unsigned char c : fileName) {
-    if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7f) return std::nullopt;
+    if (c == '/' || c == '\\' || c == ':' || c < 0x20 || c == 0x7f) return false;
   }
+  return true;
+}
+
+std::optional<std::filesystem::path> MyGameIconPath(const std::string& fileName) {
+  if (!IsPlainIconName(fileName)) return std::nullopt;
   const std::filesystem::path& root = Application::PersistentDataPath();
   if (root.empty()) return std::nullopt;
   std::error_code ec;
@@ -71,7 +76,7 @@ std::vector<MyGamesData> ParseMyGames(const std::string& json, const std::string
   }
   std::vector<MyGamesData> kept;
   for (MyGamesData& d : all) {
-    if (!d.FileName.empty() && !MyGameIconPath(d.FileName)) {
+    if (!d.FileName.empty() && !IsPlainIconName(d.FileName)) {
       Log::Warn("{}: entry \"{}\" refused: icon file name \"{}\" is not a plain file name", source, d.Name,
                 d.FileName);
       continue;

@@ -73,9 +73,12 @@ class JsonHelper {
 // file name is not a plain base name are dropped with a log line; a text that
 // does not parse gives an empty list and a log line.
 std::vector<MyGamesData> ParseMyGames(const std::string& json, const std::string& source = "my-games list");
+// A base name only: not empty, no path separator, drive colon, "..", or
+// control character.
+bool IsPlainIconName(const std::string& fileName);
 // The icon file of an entry: "<persistent data folder>/<FileName>.dat", or
-// nothing when FileName is empty, holds a path separator, "..", a control
-// character, or would lead outside the folder.
+// nothing when FileName is not a plain name, there is no such folder, or the
+// file would lead outside it (a link).
 std::optional<std::filesystem::path> MyGameIconPath(const std::string& fileName);
 
 // ---------------------------------------------------------------- pictures
