@@ -1,7 +1,8 @@
 // One headless frame of the real game scene: every blob with its AI brain,
 // the food field full, the pilot steering the user's blob. Argument: the
 // scale k of the arena (1 is the shipped arena; 4 and 16 multiply the blobs
-// and every kind of item by k and the arena's area by k, keeping the density).
+// and every kind of item by k and the arena's area by k, keeping the density;
+// 0 is the crowd of 600 AI blobs and 10 000 food items).
 // Beside it, the bare Box2D step of the same bodies (a copy of the arena's
 // world, the blobs pushed every step): the floor our frame is measured against.
 #include <benchmark/benchmark.h>
@@ -32,19 +33,29 @@ using namespace orb;
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-GameSceneData ScaledData(int k) {
+// The crowd: 600 AI blobs and the user among 10 000 food items, in an arena
+// grown to keep the shipped density of blobs (mega food, ghost bonuses and
+// portals grow with the area).
+constexpr int kCrowd = 0;
+constexpr int kCrowdBlobs = 601;
+constexpr int kCrowdFood = 10000;
+
+GameSceneData ScaledData(int size) {
   SetDataRoot(std::filesystem::path(ORB_SOURCE_DIR) / "data");
   GameSceneData d = LoadGameSceneData();
-  const float grow = std::sqrt(static_cast<float>(k));
+  const float area = size == kCrowd ? static_cast<float>(kCrowdBlobs) / static_cast<float>(d.match.playerCount)
+                                    : static_cast<float>(size);
+  const float grow = std::sqrt(area);
   for (auto* range : {&d.match.areaRangeX, &d.match.areaRangeY}) {
     (*range)[0] = static_cast<int32_t>(std::lround((*range)[0] * grow));
     (*range)[1] = static_cast<int32_t>(std::lround((*range)[1] * grow));
   }
-  d.match.playerCount *= k;
-  d.arena.foodCount *= k;
-  d.arena.megaFoodCount *= k;
-  d.arena.ghostBonusCount *= k;
-  d.arena.portalCount *= k;
+  auto times = [area](int32_t n) { return static_cast<int32_t>(std::lround(static_cast<float>(n) * area)); };
+  d.match.playerCount = size == kCrowd ? kCrowdBlobs : d.match.playerCount * size;
+  d.arena.foodCount = size == kCrowd ? kCrowdFood : d.arena.foodCount * size;
+  d.arena.megaFoodCount = times(d.arena.megaFoodCount);
+  d.arena.ghostBonusCount = times(d.arena.ghostBonusCount);
+  d.arena.portalCount = times(d.arena.portalCount);
   return d;
 }
 
@@ -94,7 +105,8 @@ void BM_MatchFrame(benchmark::State& state) {
 // the running arena's world (every body with its type, pose, damping, flags
 // and mass, every fixture with its shape, sensor flag, material and filter;
 // sleeping as in the game's world), without our contact listener and filter,
-// the dynamic bodies pushed every step.
+// the dynamic bodies pushed every step. The push is in Box2D's metres (1.5
+// units' worth of impulse).
 void BM_BareStepOfTheSameBodies(benchmark::State& state) {
   Log::SetLevel(LogLevel::Warn);
   Arena arena(static_cast<int>(state.range(0)));
@@ -142,11 +154,12 @@ void BM_BareStepOfTheSameBodies(benchmark::State& state) {
     }
   }
   world.Step(kFrame, 8, 3);
+  constexpr float kPush = 1.5f / 8.0f;  // 8 world units per metre in the physics layer
   long step = 0;
   for (auto _ : state) {
     for (size_t i = 0; i < blobs.size(); ++i) {
       const float a = static_cast<float>(i) * 0.7f + static_cast<float>(step) * 0.05f;
-      blobs[i]->ApplyLinearImpulseToCenter(b2Vec2(std::cos(a) * 1.5f, std::sin(a) * 1.5f), true);
+      blobs[i]->ApplyLinearImpulseToCenter(b2Vec2(std::cos(a) * kPush, std::sin(a) * kPush), true);
     }
     world.Step(kFrame, 8, 3);
     ++step;
@@ -157,8 +170,8 @@ void BM_BareStepOfTheSameBodies(benchmark::State& state) {
   state.counters["fixtures"] = static_cast<double>(fixtures);
 }
 
-BENCHMARK(BM_MatchFrame)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareStepOfTheSameBodies)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrame)->Arg(1)->Arg(4)->Arg(16)->Arg(kCrowd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareStepOfTheSameBodies)->Arg(1)->Arg(4)->Arg(16)->Arg(kCrowd)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
