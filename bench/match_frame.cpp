@@ -106,7 +106,9 @@ void BM_MatchFrame(benchmark::State& state) {
 // and mass, every fixture with its shape, sensor flag, material and filter;
 // sleeping as in the game's world), without our contact listener and filter,
 // the dynamic bodies pushed every step. The push is in Box2D's metres (1.5
-// units' worth of impulse).
+// units' worth of impulse). Static items are laid out as the game built them
+// before they shared their cells' bodies: each circle on a static body of its
+// own, so the floor stays the world our layer is measured against.
 void BM_BareStepOfTheSameBodies(benchmark::State& state) {
   Log::SetLevel(LogLevel::Warn);
   Arena arena(static_cast<int>(state.range(0)));
@@ -121,6 +123,34 @@ void BM_BareStepOfTheSameBodies(benchmark::State& state) {
   long fixtures = 0;
   for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
     const b2Body& from = **it;
+    if (from.GetType() == b2_staticBody) {
+      // One body per circle, at the circle's place; other shapes (the walls) stay together.
+      b2BodyDef cellDef;
+      cellDef.position = from.GetPosition();
+      b2Body* rest = nullptr;
+      for (const b2Fixture* f = from.GetFixtureList(); f; f = f->GetNext()) {
+        b2FixtureDef fd;
+        fd.isSensor = f->IsSensor();
+        fd.density = f->GetDensity();
+        fd.friction = f->GetFriction();
+        fd.restitution = f->GetRestitution();
+        fd.filter = f->GetFilterData();
+        if (f->GetType() == b2Shape::e_circle) {
+          b2CircleShape circle = *static_cast<const b2CircleShape*>(f->GetShape());
+          b2BodyDef def;
+          def.position = from.GetWorldPoint(circle.m_p);
+          circle.m_p.SetZero();
+          fd.shape = &circle;
+          world.CreateBody(&def)->CreateFixture(&fd);
+        } else {
+          if (!rest) rest = world.CreateBody(&cellDef);
+          fd.shape = f->GetShape();
+          rest->CreateFixture(&fd);
+        }
+        ++fixtures;
+      }
+      continue;
+    }
     b2BodyDef def;
     def.type = from.GetType();
     def.position = from.GetPosition();

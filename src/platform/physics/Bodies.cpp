@@ -151,7 +151,6 @@ Collider::Collider() = default;
 Collider::~Collider() {
   if (!world_) return;
   Teardown();
-  DropParkedBody();
   world_->Unregister(*this);
   world_ = nullptr;
 }
@@ -173,7 +172,6 @@ void Collider::OnDisable() { Teardown(); }
 void Collider::OnDestroy() {
   if (!world_) return;
   Teardown();
-  DropParkedBody();
   world_->Unregister(*this);
   world_ = nullptr;
 }
@@ -229,31 +227,17 @@ void Collider::Build() {
     }
   }
   if (IsLive()) {
-    if (target == attachedRigidbody_ && (target || ownsBody_)) return;  // already where it belongs
+    if (target == attachedRigidbody_ && (target || isStatic_)) return;  // already where it belongs
     Teardown();
   }
 
-  b2World& w = world_->NativeWorld();
   if (target) {
-    DropParkedBody();
     body_ = target->body_;
     attachedRigidbody_ = target;
-    ownsBody_ = false;
+    isStatic_ = false;
   } else {
-    const Transform& t = gameObject().transform;
-    const b2Vec2 p = ToMetres(glm::vec2(t.Position()));
-    if (parkedBody_) {
-      body_ = parkedBody_;
-      parkedBody_ = nullptr;
-      body_->SetTransform(p, WorldAngle(t));
-    } else {
-      b2BodyDef def;
-      def.type = b2_staticBody;
-      def.position = p;
-      def.angle = WorldAngle(t);
-      body_ = w.CreateBody(&def);
-    }
-    ownsBody_ = true;
+    body_ = world_->StaticBodyAt(glm::vec2(gameObject().transform.Position()));
+    isStatic_ = true;
   }
 
   std::vector<std::unique_ptr<b2Shape>> shapes;
@@ -271,10 +255,9 @@ void Collider::Build() {
   }
   if (fixtures_.empty()) {
     // Nothing to build (too few points, zero size): stay out of the world.
-    if (ownsBody_) parkedBody_ = body_;
     body_ = nullptr;
     attachedRigidbody_ = nullptr;
-    ownsBody_ = false;
+    isStatic_ = false;
     ClearWatch();
     return;
   }
@@ -289,34 +272,24 @@ void Collider::Build() {
 
 void Collider::Teardown() {
   if (body_ && world_) {
-    if (ownsBody_) {
-      for (b2Fixture* f : fixtures_) body_->DestroyFixture(f);
-      parkedBody_ = body_;
-    } else {
-      for (b2Fixture* f : fixtures_) body_->DestroyFixture(f);
-      if (attachedRigidbody_) {
-        std::erase(attachedRigidbody_->colliders_, this);
-        attachedRigidbody_->ApplyMass();
-      }
+    for (b2Fixture* f : fixtures_) body_->DestroyFixture(f);
+    if (attachedRigidbody_) {
+      std::erase(attachedRigidbody_->colliders_, this);
+      attachedRigidbody_->ApplyMass();
     }
   }
   fixtures_.clear();
   body_ = nullptr;
   attachedRigidbody_ = nullptr;
-  ownsBody_ = false;
+  isStatic_ = false;
   ClearWatch();
-}
-
-void Collider::DropParkedBody() {
-  if (parkedBody_ && world_) world_->NativeWorld().DestroyBody(parkedBody_);
-  parkedBody_ = nullptr;
 }
 
 void Collider::ForgetBody() {
   fixtures_.clear();
   body_ = nullptr;
   attachedRigidbody_ = nullptr;
-  ownsBody_ = false;
+  isStatic_ = false;
   ClearWatch();
 }
 
@@ -327,7 +300,10 @@ Collider::ShapeFrame Collider::ComputeFrame() const {
   const Transform& bt = bodyObject->transform;
   const float angle = body_ ? body_->GetAngle() : WorldAngle(bt);
   const glm::quat undo = glm::angleAxis(-angle, glm::vec3(0.0f, 0.0f, 1.0f));
-  glm::mat4 m = glm::scale(glm::mat4(1.0f), glm::vec3(kMetresPerUnit)) * glm::mat4_cast(undo * bt.Rotation());
+  glm::mat4 m = glm::scale(glm::mat4(1.0f), glm::vec3(kMetresPerUnit));
+  // A static collider sits on its cell's body (angle 0): its place within it too.
+  if (isStatic_ && body_) m = glm::translate(m, glm::vec3(glm::vec2(bt.Position()) - ToUnits(body_->GetPosition()), 0.0f));
+  m = m * glm::mat4_cast(undo * bt.Rotation());
   m = glm::scale(m, bt.LossyScale());
   if (bodyObject != &gameObject()) {
     // Local matrices from the body object's child down to this object.
@@ -351,12 +327,12 @@ void Collider::CaptureState() {
     w->object = &self;
     w->parent = cachedParent_;
     w->layer = cachedLayer_;
-    w->ownsBody = ownsBody_;
+    w->isStatic = isStatic_;
     w->position = self.transform.localPosition;
     w->rotation = self.transform.localRotation;
     w->scale = self.transform.localScale;
   }
-  if (ownsBody_) {
+  if (isStatic_) {
     chain_.reset();
     return;
   }
@@ -391,12 +367,15 @@ void Collider::SyncBeforeStep() {
     return;
   }
   if (self.layer != cachedLayer_) ApplyFilter();
-  if (ownsBody_) {
+  if (isStatic_) {
     const Watch* s = world_->WatchOf(*this);
     const Transform& t = self.transform;
     const bool moved = !s || t.localPosition != s->position || t.localRotation != s->rotation;
     if (!moved && t.localScale == s->scale) return;
-    if (moved) body_->SetTransform(ToMetres(glm::vec2(t.Position())), WorldAngle(t));
+    if (moved && world_->StaticBodyAt(glm::vec2(t.Position())) != body_) {
+      Refresh();  // into another cell's body
+      return;
+    }
     if (!UpdateShapes(ComputeFrame(), fixtures_)) {
       Refresh();
       return;

@@ -30,9 +30,12 @@
 //   the components of the body's object (each component once). Nothing more
 //   is handed out for a pair once either collider has stopped (its object was
 //   deactivated or the collider disabled by an earlier callback).
-// - A collider with no Rigidbody2D on its object or an ancestor gets a static
-//   body of its own. A collider on a child node of a body's object joins that
-//   body.
+// - A collider with no Rigidbody2D on its object or an ancestor is static: it
+//   joins the world's static body for its area (a cell of the plane), so
+//   thousands of items add fixtures, not bodies, to what every step walks. A
+//   static collider moved into another cell is built anew there (a trigger
+//   already overlapping it then begins again). A collider on a child node of
+//   a body's object joins that body.
 // - Colliders and bodies exist in the world only while active and enabled.
 //   Enabling creates them at the object's current transform.
 // - Layers: the collision matrix covers all 32 layers and is applied by the
@@ -151,8 +154,6 @@ class Collider : public Component {
 
   void Build();
   void Teardown();
-  // Frees the body kept for this collider while it is off.
-  void DropParkedBody();
   // The body was destroyed with its fixtures: forget them.
   void ForgetBody();
   ShapeFrame ComputeFrame() const;
@@ -172,11 +173,7 @@ class Collider : public Component {
   glm::vec2 offset_{0.0f};
   Rigidbody2D* attachedRigidbody_ = nullptr;
   b2Body* body_ = nullptr;
-  bool ownsBody_ = false;  // a static body of its own
-  // That body, emptied while the collider is off (an eaten item waiting to be
-  // shown again): it keeps its place in Box2D's body list, which every step
-  // walks, instead of a fresh one joining it from wherever memory was free.
-  b2Body* parkedBody_ = nullptr;
+  bool isStatic_ = false;  // on the world's static body of its cell
   std::vector<b2Fixture*> fixtures_;
   const GameObject* cachedParent_ = nullptr;
   int cachedLayer_ = 0;  // read by the contact filter
@@ -413,6 +410,8 @@ class PhysicsWorld : public EngineSystem {
   void RefilterAll();
   // The per-step record of a registered collider; null for one not registered here.
   physics_internal::Watch* WatchOf(const Collider& collider);
+  // The static body that holds static colliders at that world position.
+  b2Body* StaticBodyAt(glm::vec2 position);
   // Wakes the bodies whose boxes overlap the fixtures, so a new or moved
   // collider is seen by resting bodies.
   void WakeAround(const std::vector<b2Fixture*>& fixtures);

@@ -7,6 +7,7 @@
 #include <box2d/box2d.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -66,7 +67,7 @@ struct Watch {
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 scale{1.0f};
   int layer = 0;
-  bool ownsBody = false;  // a collider on a body's object is checked in full
+  bool isStatic = false;  // a collider on a body's object is checked in full
 };
 
 // ---------------------------------------------------------------- contact events
@@ -90,8 +91,15 @@ struct StayEvent {
 
 class Listener;
 
+// Static colliders live on one static body per square cell of this many
+// world units (about 20 food items in the shipped arena): a body per item
+// made every step walk thousands of bodies, one body for all would make
+// removing an item walk thousands of fixtures.
+inline constexpr float kStaticCellUnits = 64.0f;
+
 struct WorldState {
   std::vector<Watch> watches;  // one per registry slot
+  std::unordered_map<uint64_t, b2Body*> staticCells;  // by cell key
   std::vector<BeginEvent> begins;
   std::vector<StayEvent> stays;
   std::vector<b2Fixture*> queryFixtures;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <box2d/box2d.h>
+#include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
@@ -84,8 +85,7 @@ PhysicsWorld::~PhysicsWorld() {
     c->fixtures_.clear();
     c->body_ = nullptr;
     c->attachedRigidbody_ = nullptr;
-    c->ownsBody_ = false;
-    c->parkedBody_ = nullptr;
+    c->isStatic_ = false;
     c->world_ = nullptr;
   }
   for (Rigidbody2D* b : bodies_) {
@@ -123,6 +123,24 @@ void PhysicsWorld::Unregister(Collider& collider) {
 Watch* PhysicsWorld::WatchOf(const Collider& c) {
   if (c.registryIndex_ >= colliders_.size() || colliders_[c.registryIndex_] != &c) return nullptr;
   return &state_->watches[c.registryIndex_];
+}
+
+b2Body* PhysicsWorld::StaticBodyAt(glm::vec2 position) {
+  // Far-off positions share the outermost cells rather than overflow the key.
+  const auto cell = [](float units) {
+    return static_cast<int32_t>(std::clamp(std::floor(units / kStaticCellUnits), -1.0e6f, 1.0e6f));
+  };
+  const int32_t ix = cell(position.x), iy = cell(position.y);
+  const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(ix)) << 32) | static_cast<uint32_t>(iy);
+  b2Body*& body = state_->staticCells[key];
+  if (!body) {
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    def.position = ToMetres(glm::vec2((static_cast<float>(ix) + 0.5f) * kStaticCellUnits,
+                                      (static_cast<float>(iy) + 0.5f) * kStaticCellUnits));
+    body = world_->CreateBody(&def);
+  }
+  return body;
 }
 
 float PhysicsWorld::MaxSpeed(float stepSeconds) { return physics_internal::MaxSpeed(stepSeconds); }
@@ -231,7 +249,7 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
     }
     const Watch& w = watches[i];
     if (!w.object) continue;
-    if (w.ownsBody) {
+    if (w.isStatic) {
       const GameObject& o = *w.object;
       const Transform& t = o.transform;
       if (o.Parent() == w.parent && o.layer == w.layer && t.localPosition == w.position &&

@@ -579,7 +579,7 @@ TEST_F(PhysicsTest, GrowingStaticTriggerReachesABlob) {
   EXPECT_FLOAT_EQ(blast.GetComponent<CircleCollider2D>()->WorldRadius(), 3.0f);
 }
 
-TEST_F(PhysicsTest, RecycledItemReusesItsBodyAndIsFoundOnlyAtItsNewSpot) {
+TEST_F(PhysicsTest, RecycledItemsShareTheirCellsBodyAndAreFoundOnlyAtTheirNewSpot) {
   GameObject& blob = Blob("Blob", {0.0f, 0.0f});
   GameObject& food = Food("Food", {0.0f, 0.0f});
   Steps(1);
@@ -594,9 +594,30 @@ TEST_F(PhysicsTest, RecycledItemReusesItsBodyAndIsFoundOnlyAtItsNewSpot) {
   }
   EXPECT_EQ(world.NativeWorld().GetBodyCount(), bodies);
   EXPECT_EQ(Rec(blob).Count("trigger", "Food"), 11);  // once at the start, then every second showing
+
+  // A hundred items over a few cells add fixtures, not bodies; each is found
+  // where it is, also after a move into another cell while shown.
+  std::vector<GameObject*> items;
+  for (int i = 0; i < 100; ++i) items.push_back(&Food("Item", {-150.0f + 3.0f * i, 40.0f}));
+  Steps(1);
+  EXPECT_LE(world.NativeWorld().GetBodyCount(), bodies + 6);
+  for (const int i : {0, 57, 99}) {
+    EXPECT_EQ(world.OverlapCircle({-150.0f + 3.0f * i, 40.0f}, 0.2f), items[i]->GetComponent<Collider>());
+  }
+  items[0]->transform.localPosition = {120.0f, -90.0f, 0.0f};
+  Steps(1);
+  EXPECT_EQ(world.OverlapCircle({-150.0f, 40.0f}, 0.2f), nullptr);
+  EXPECT_EQ(world.OverlapCircle({120.0f, -90.0f}, 0.2f), items[0]->GetComponent<Collider>());
+
+  // A destroyed item leaves its cell's body.
+  b2Body* cell = food.GetComponent<Collider>()->NativeFixtures().front()->GetBody();
+  int before = 0, after = 0;
+  for (const b2Fixture* f = cell->GetFixtureList(); f; f = f->GetNext()) ++before;
   engine.Destroy(food);
   Steps(1);
-  EXPECT_EQ(world.NativeWorld().GetBodyCount(), bodies - 1);
+  for (const b2Fixture* f = cell->GetFixtureList(); f; f = f->GetNext()) ++after;
+  EXPECT_EQ(after, before - 1);
+  EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.3f).size(), 1u);  // the blob only
 }
 
 TEST_F(PhysicsTest, StaticTriggerMovedAndScaledInOneFrameReachesWithItsNewSize) {
