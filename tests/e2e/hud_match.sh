@@ -12,13 +12,13 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 cat >"$work/commands" <<CMDS
-wait 2
+wait 3.4
 state
 drag 700 600 1100 350 1.5
 state
-key Z
 key X
-wait 0.3
+key Z
+wait 0.21
 state
 key Escape
 wait 1.2
@@ -80,7 +80,8 @@ moved = math.dist(a, b)
 assert moved > 5, f"the drag moved the blob {moved:.1f} units"
 assert not dragged["hud"]["joystick"]["shown"], dragged["hud"]
 
-# Z boosted (the button dims for its cool-down), X threw a bomb.
+# X threw a bomb, Z boosted (the button dims for its cool-down; Z comes last so slow
+# sanitizer frames cannot outlast the cool-down before the state is read).
 assert not pressed["hud"]["boostButton"]["interactable"] and pressed["hud"]["boostButton"]["iconAlpha"] == 50, pressed["hud"]
 assert pressed["game"]["player"]["bombs"] == dragged["game"]["player"]["bombs"] - 1, (dragged["game"], pressed["game"])
 assert pressed["hud"]["bombCount"] == str(pressed["game"]["player"]["bombs"]), pressed["hud"]
