@@ -75,9 +75,15 @@ struct Renderer::Frame {
   float ppu;
   float alpha;
   double now;
+  // Where the camera is drawn from, worked out once per frame: the camera's
+  // own world-to-screen walks its node chain on every call.
+  glm::vec2 center;
 
+  glm::vec2 WorldToScreen(glm::vec2 world) const {
+    return {size.x * 0.5f + (world.x - center.x) * ppu, size.y * 0.5f - (world.y - center.y) * ppu};
+  }
   glm::vec2 ToScreen(const glm::mat4& m, float x, float y) const {
-    return camera->WorldToScreen(glm::vec3(m * glm::vec4(x, y, 0.0f, 1.0f)), size);
+    return WorldToScreen(glm::vec2(m * glm::vec4(x, y, 0.0f, 1.0f)));
   }
 };
 
@@ -139,7 +145,7 @@ void Renderer::Render(float interpolation) {
   if (camera != nullptr) {
     camera->viewportPixels = size;
     camera->renderAlpha = interpolation;
-    const Frame frame{camera, size, camera->PixelsPerUnit(size), interpolation, engine_.GameTime()};
+    const Frame frame{camera, size, camera->PixelsPerUnit(size), interpolation, engine_.GameTime(), camera->ViewCenter()};
 
     std::vector<Drawable*> list;
     for (Drawable* d : Drawable::All()) {
@@ -257,7 +263,7 @@ void Renderer::DrawTrailComponent(Drawable& d, const Frame& f) {
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   float maxWidth = std::max(trail.startWidth, trail.endWidth) * f.ppu;
   for (size_t i = 0; i < samples.size(); ++i) {
-    screen[i] = f.camera->WorldToScreen(glm::vec3(samples[i].world, 0.0f), f.size);
+    screen[i] = f.WorldToScreen(samples[i].world);
     x0 = std::min(x0, screen[i].x);
     y0 = std::min(y0, screen[i].y);
     x1 = std::max(x1, screen[i].x);
