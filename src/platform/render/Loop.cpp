@@ -25,6 +25,7 @@ int RunWindowLoop(Engine& engine, Window& window, Renderer& renderer, const Loop
     const float dt = first ? firstFrame : static_cast<float>(static_cast<double>(now - last) / frequency);
     first = false;
     last = now;
+    if (options.beforeFrame) options.beforeFrame(dt);
     engine.RunFrame(dt);
 
     if (!shotTaken && engine.GameTime() >= *options.screenshotAt) {

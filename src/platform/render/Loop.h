@@ -20,6 +20,8 @@ struct LoopOptions {
   std::filesystem::path screenshotFile;
   // Called after each frame is drawn, before it is shown (automation, tools).
   std::function<void(Engine&)> onFrame;
+  // Called before each frame with the length it will run (replay recording).
+  std::function<void(float seconds)> beforeFrame;
 };
 
 // Runs frames until the engine is asked to quit (window closed, Escape in a

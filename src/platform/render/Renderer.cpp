@@ -188,7 +188,13 @@ void Renderer::DrawSpriteComponent(Drawable& d, const Frame& f) {
   }
   // Pixel height the picture needs: its tallest on-screen extent, from either edge.
   const float aspect = size.x / size.y;
-  const float needed = std::max(glm::distance(p[0], p[3]), glm::distance(p[0], p[1]) / std::max(aspect, 1e-3f));
+  // No picture needs more pixels than the screen is tall (1024 at least): a
+  // blob the camera zooms in on past that is scaled up a little instead of
+  // rasterised at up to 2048 pixels (16 MB a texture, as much again while
+  // rasterising).
+  const float needed =
+      std::min(std::max(glm::distance(p[0], p[3]), glm::distance(p[0], p[1]) / std::max(aspect, 1e-3f)),
+               std::max(f.size.y, 1024.0f));
   s.rasterPixels = ChoosePixels(s.rasterPixels, needed);
   const CachedTexture& tex = textures_->Sprite(s.sprite, s.rasterPixels);
   if (tex.texture == nullptr) return;
@@ -217,7 +223,11 @@ void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
   // Drawn white and tinted with the colour: a colour change costs no new picture.
   const std::string key = TextKey(t.text, style, t.rasterPixels);
   const CachedTexture* tex = textures_->Find(key);
-  if (tex == nullptr) tex = &textures_->Insert(key, *TextRasterizer::Shared().Render(t.text, style));
+  // The texture is the cache: the picture is not kept a second time.
+  if (tex == nullptr) {
+    tex = &textures_->Insert(key, TextRasterizer::Shared().RenderUncached(t.text, style),
+                             TextureCache::Keep::WhileDrawn);
+  }
   const int baseline = tex->baseline;
   if (tex->texture == nullptr) return;
   const float unitsPerPixel = em / static_cast<float>(t.rasterPixels);
@@ -381,7 +391,9 @@ glm::vec2 Renderer::DrawText(std::string_view text, const TextStyle& style, glm:
   white.color = Color::White();
   const std::string key = TextKey(text, white, static_cast<int>(std::lround(style.pixelSize * 100)));
   const CachedTexture* found = textures_->Find(key);
-  const CachedTexture& tex = found ? *found : textures_->Insert(key, *TextRasterizer::Shared().Render(text, white));
+  const CachedTexture& tex = found ? *found
+                                   : textures_->Insert(key, TextRasterizer::Shared().RenderUncached(text, white),
+                                                       TextureCache::Keep::WhileDrawn);
   if (tex.texture == nullptr) return {0.0f, 0.0f};
   const glm::vec2 size(tex.width, tex.height);
   glm::vec2 topLeft = position;

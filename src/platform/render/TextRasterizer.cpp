@@ -51,7 +51,8 @@ struct TextRasterizer::Impl {
   }
 };
 
-TextRasterizer::TextRasterizer(size_t maxEntries) : impl_(std::make_unique<Impl>()), maxEntries_(std::max<size_t>(1, maxEntries)) {}
+TextRasterizer::TextRasterizer(size_t maxEntries, size_t maxBytes)
+    : impl_(std::make_unique<Impl>()), maxEntries_(std::max<size_t>(1, maxEntries)), maxBytes_(maxBytes) {}
 TextRasterizer::~TextRasterizer() = default;
 
 TextRasterizer& TextRasterizer::Shared() {
@@ -65,6 +66,7 @@ const std::string& TextRasterizer::DefaultLanguage() { return DefaultLanguageRef
 void TextRasterizer::ClearCache() {
   lru_.clear();
   index_.clear();
+  bytes_ = 0;
 }
 
 std::shared_ptr<const Image> TextRasterizer::Render(std::string_view text, const TextStyle& style) {
@@ -81,7 +83,10 @@ std::shared_ptr<const Image> TextRasterizer::Render(std::string_view text, const
   auto image = std::make_shared<const Image>(RenderUncached(text, style));
   lru_.push_front(Entry{key, image});
   index_[std::move(key)] = lru_.begin();
-  while (lru_.size() > maxEntries_) {
+  bytes_ += image->Bytes();
+  // The newest entry stays even when it alone is over the budget.
+  while (lru_.size() > 1 && (lru_.size() > maxEntries_ || bytes_ > maxBytes_)) {
+    bytes_ -= lru_.back().image->Bytes();
     index_.erase(lru_.back().key);
     lru_.pop_back();
   }

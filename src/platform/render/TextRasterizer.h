@@ -44,8 +44,9 @@ struct TextStyle {
 
 class TextRasterizer {
  public:
-  // At most maxEntries rendered strings are kept; the least recently used go first.
-  explicit TextRasterizer(size_t maxEntries = 512);
+  // At most maxEntries rendered strings and maxBytes of pixels are kept; the
+  // least recently used go first.
+  explicit TextRasterizer(size_t maxEntries = 512, size_t maxBytes = size_t{8} << 20);
   ~TextRasterizer();
   TextRasterizer(const TextRasterizer&) = delete;
   TextRasterizer& operator=(const TextRasterizer&) = delete;
@@ -67,6 +68,7 @@ class TextRasterizer {
   static const std::string& DefaultLanguage();
 
   size_t CachedCount() const { return lru_.size(); }
+  size_t CachedBytes() const { return bytes_; }
   size_t CacheHits() const { return hits_; }
   void ClearCache();
 
@@ -79,6 +81,8 @@ class TextRasterizer {
   };
   std::unique_ptr<Impl> impl_;
   size_t maxEntries_;
+  size_t maxBytes_;
+  size_t bytes_ = 0;
   std::list<Entry> lru_;  // most recent first
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
   size_t hits_ = 0;

@@ -83,10 +83,11 @@ const CachedTexture* TextureCache::Find(const std::string& key) {
   return &it->second->texture;
 }
 
-const CachedTexture& TextureCache::Insert(const std::string& key, const Image& image) {
+const CachedTexture& TextureCache::Insert(const std::string& key, const Image& image, Keep keep) {
   Remove(key);
   Entry entry;
   entry.key = key;
+  entry.keep = keep;
   entry.texture = MakeTexture(image);
   entry.bytes = image.Bytes();
   entry.lastFrame = frame_;
@@ -104,6 +105,25 @@ void TextureCache::Remove(const std::string& key) {
   bytes_ -= it->second->bytes;
   lru_.erase(it->second);
   entries_.erase(it);
+}
+
+void TextureCache::BeginFrame() {
+  ++frame_;
+  if (frame_ % 30 == 0) DropIdle();
+}
+
+void TextureCache::DropIdle() {
+  // The list runs from the most recently drawn to the least: walk from its
+  // end and stop at the first entry drawn within the idle time.
+  auto it = lru_.end();
+  while (it != lru_.begin()) {
+    --it;
+    if (it->lastFrame + kIdleFrames >= frame_) break;
+    if (it->keep != Keep::WhileDrawn) continue;
+    const std::string key = it->key;
+    it = std::next(it);
+    Remove(key);
+  }
 }
 
 void TextureCache::Evict() {

@@ -8,6 +8,10 @@
 // textures go when the cache holds more than its byte budget. After the GPU
 // loses its textures (render target or device reset) call Clear(): textures
 // are re-created on next use.
+//
+// Text comes and goes (scores, timers, nameplates change all the time), so a
+// text texture is inserted with Keep::WhileDrawn and dropped once no frame has
+// drawn it for kIdleFrames; sprites and pictures stay within the byte budget.
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -35,7 +39,12 @@ struct CachedTexture {
 
 class TextureCache {
  public:
-  explicit TextureCache(SDL_Renderer* renderer, size_t maxBytes = size_t{256} << 20);
+  // How long an entry stays when nothing draws it.
+  enum class Keep { WithinBudget, WhileDrawn };
+  // Frames a WhileDrawn entry may go undrawn: two seconds at 60 Hz.
+  static constexpr uint64_t kIdleFrames = 120;
+
+  explicit TextureCache(SDL_Renderer* renderer, size_t maxBytes = size_t{64} << 20);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -55,11 +64,12 @@ class TextureCache {
     return Insert(key, make());
   }
   const CachedTexture* Find(const std::string& key);
-  const CachedTexture& Insert(const std::string& key, const Image& image);
+  const CachedTexture& Insert(const std::string& key, const Image& image, Keep keep = Keep::WithinBudget);
   void Remove(const std::string& key);
 
   // Marks a new frame: textures used in this frame are never evicted in it.
-  void BeginFrame() { ++frame_; }
+  // Now and then drops the WhileDrawn entries that went undrawn too long.
+  void BeginFrame();
   // Drops every texture (the GPU lost them, or the renderer changes).
   void Clear();
   size_t Bytes() const { return bytes_; }
@@ -71,10 +81,12 @@ class TextureCache {
     CachedTexture texture;
     size_t bytes = 0;
     uint64_t lastFrame = 0;
+    Keep keep = Keep::WithinBudget;
   };
   CachedTexture MakeTexture(const Image& image);
   const CachedTexture& Placeholder();
   void Evict();
+  void DropIdle();
 
   SDL_Renderer* renderer_;
   size_t maxBytes_;

@@ -1,0 +1,52 @@
+// The texture cache: within its byte budget, and text that nothing draws any
+// more goes after a short while, so a long session stays flat.
+#include "platform/render/TextureCache.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/render/SvgRasterizer.h"
+
+namespace orb {
+namespace {
+
+Image Picture(int w, int h) {
+  Image image;
+  image.width = w;
+  image.height = h;
+  image.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+  return image;
+}
+
+// Without a renderer the cache keeps its entries and byte counts all the same.
+TEST(TextureCache, TextNobodyDrawsGoesAfterItsIdleTimeOthersStay) {
+  TextureCache cache(nullptr);
+  cache.Insert("sprite", Picture(64, 64));
+  for (int i = 0; i < 50; ++i) cache.Insert("score " + std::to_string(i), Picture(100, 20), TextureCache::Keep::WhileDrawn);
+  cache.Insert("nameplate", Picture(100, 20), TextureCache::Keep::WhileDrawn);
+  for (uint64_t frame = 0; frame < TextureCache::kIdleFrames + 60; ++frame) {
+    cache.BeginFrame();
+    ASSERT_NE(cache.Find("nameplate"), nullptr);  // drawn every frame
+  }
+  EXPECT_EQ(cache.Count(), 2u);
+  EXPECT_NE(cache.Find("sprite"), nullptr);
+  EXPECT_EQ(cache.Bytes(), Picture(64, 64).Bytes() + Picture(100, 20).Bytes());
+}
+
+TEST(TextureCache, StaysWithinItsBudgetButKeepsWhatThisFrameUses) {
+  const size_t one = Picture(100, 100).Bytes();
+  TextureCache cache(nullptr, one * 3);
+  for (int i = 0; i < 10; ++i) {
+    cache.BeginFrame();
+    cache.Insert("s" + std::to_string(i), Picture(100, 100));
+  }
+  EXPECT_LE(cache.Bytes(), one * 3);
+  EXPECT_NE(cache.Find("s9"), nullptr);
+  EXPECT_EQ(cache.Find("s0"), nullptr);
+  // Over budget within one frame: nothing this frame drew is dropped.
+  cache.BeginFrame();
+  for (int i = 0; i < 5; ++i) cache.Insert("t" + std::to_string(i), Picture(100, 100));
+  for (int i = 0; i < 5; ++i) EXPECT_NE(cache.Find("t" + std::to_string(i)), nullptr) << i;
+}
+
+}  // namespace
+}  // namespace orb

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""Windowed soak: the game in a window under a virtual display, the pilot
+playing, for a given time; samples resident memory and reports its growth
+after warm-up.
+
+    tools/soak.py --binary build/release/orbivore --minutes 60
+
+Prints one sample line every --every seconds and a summary at the end; with
+--csv the samples go to a file as well. Exit status 1 when the peak is above
+--max-peak-mb or the resident memory after warm-up grew by more than
+--max-growth-mb, 2 when the game could not be started or died.
+"""
+import argparse
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def rss_kib(pid):
+    """(VmRSS, VmHWM) of a process in KiB, or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/status") as f:
+            fields = dict(line.split(":", 1) for line in f if ":" in line)
+        return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
+    except (OSError, KeyError, ValueError):
+        return None
+
+
+def find_game(root_pid, name):
+    """The game's pid below xvfb-run (its shell and Xvfb are its siblings)."""
+    try:
+        out = subprocess.run(["ps", "-e", "-o", "pid=,ppid=,comm="], capture_output=True, text=True).stdout
+    except OSError:
+        return None
+    children = {}
+    comm = {}
+    for line in out.splitlines():
+        parts = line.split(None, 2)
+        if len(parts) == 3:
+            pid, ppid = int(parts[0]), int(parts[1])
+            children.setdefault(ppid, []).append(pid)
+            comm[pid] = parts[2].strip()
+    todo = [root_pid]
+    while todo:
+        pid = todo.pop()
+        if comm.get(pid, "").startswith(name[:15]) and pid != root_pid:
+            return pid
+        todo.extend(children.get(pid, []))
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("--binary", default="build/release/orbivore")
+    ap.add_argument("--minutes", type=float, default=60.0)
+    ap.add_argument("--warmup-minutes", type=float, default=3.0)
+    ap.add_argument("--every", type=float, default=10.0, help="seconds between samples")
+    ap.add_argument("--screen", default="1920x1080x24")
+    ap.add_argument("--max-peak-mb", type=float, default=200.0)
+    ap.add_argument("--max-growth-mb", type=float, default=10.0)
+    ap.add_argument("--csv", help="write the samples here too")
+    ap.add_argument("--profile", help="profile folder (default: a fresh temporary one)")
+    ap.add_argument("extra", nargs="*", help="further arguments for the game")
+    args = ap.parse_args()
+
+    profile = args.profile or tempfile.mkdtemp(prefix="orbivore-soak-")
+    command = ["xvfb-run", "-a", "-s", f"-screen 0 {args.screen}", args.binary, "--autopilot", "--fullscreen",
+               "--profile", profile] + args.extra
+    runner = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+    game = None
+    for _ in range(100):
+        game = find_game(runner.pid, os.path.basename(args.binary))
+        if game or runner.poll() is not None:
+            break
+        time.sleep(0.1)
+    if not game:
+        print("soak: the game did not start", file=sys.stderr)
+        runner.kill()
+        return 2
+
+    samples = []  # (seconds, rss MiB)
+    peak = 0.0
+    start = time.monotonic()
+    csv = open(args.csv, "w") if args.csv else None
+    if csv:
+        csv.write("seconds,rss_mb,hwm_mb\n")
+    died = False
+    try:
+        while True:
+            now = time.monotonic() - start
+            value = rss_kib(game)
+            if value is None:
+                died = True
+                break
+            rss, hwm = value[0] / 1024.0, value[1] / 1024.0
+            peak = max(peak, hwm)
+            samples.append((now, rss))
+            line = f"{now:8.0f} s  rss {rss:7.1f} MB  peak {hwm:7.1f} MB"
+            print(line, flush=True)
+            if csv:
+                csv.write(f"{now:.1f},{rss:.1f},{hwm:.1f}\n")
+                csv.flush()
+            if now >= args.minutes * 60.0:
+                break
+            time.sleep(args.every)
+    finally:
+        try:
+            os.killpg(runner.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            runner.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            os.killpg(runner.pid, signal.SIGKILL)
+        if csv:
+            csv.close()
+
+    if died:
+        print(f"soak: the game ended after {samples[-1][0] if samples else 0:.0f} s", file=sys.stderr)
+        return 2
+    warm = [rss for t, rss in samples if t >= args.warmup_minutes * 60.0]
+    if len(warm) < 4:
+        print(f"soak: peak {peak:.1f} MB; too short to judge growth after {args.warmup_minutes} min of warm-up")
+        return 1 if peak > args.max_peak_mb else 0
+    # Medians of the first and last quarter after warm-up: one busy moment
+    # does not count as growth.
+    quarter = max(1, len(warm) // 4)
+    early = statistics.median(warm[:quarter])
+    late = statistics.median(warm[-quarter:])
+    growth = late - early
+    minutes = (samples[-1][0] - args.warmup_minutes * 60.0) / 60.0
+    print(f"soak: {samples[-1][0] / 60.0:.1f} min, peak {peak:.1f} MB, after warm-up {early:.1f} -> {late:.1f} MB "
+          f"({growth:+.1f} MB over {minutes:.1f} min)")
+    ok = peak <= args.max_peak_mb and growth <= args.max_growth_mb
+    print("soak: " + ("ok" if ok else f"FAILED (limits: peak {args.max_peak_mb} MB, growth {args.max_growth_mb} MB)"))
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
