@@ -1,6 +1,13 @@
 # The two commands of the README:
 #   make run    set up, build and start the game
 #   make test   set up, build (release and sanitizer builds) and run every test
+# Reliability runs:
+#   make fuzz      every fuzz target with libFuzzer for FUZZ_SECONDS each (clang)
+#   make trials    TRIALS crash trials of the profile store (kills during writes)
+#   make soak      the game in a window under a virtual display for SOAK_MINUTES,
+#                  resident memory sampled, growth after warm-up reported
+#   make replays   records tests/replays/ anew after a deliberate change of the
+#                  game's behaviour (commit them with the change)
 # Set-up installs the Debian packages of deps/debian.txt that are missing.
 
 SHELL := /bin/bash
@@ -9,7 +16,11 @@ WERROR := $(if $(CI),ON,OFF)
 SUDO  := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 ARGS  ?=
 
-.PHONY: run test deps build build-asan clean bench
+FUZZ_SECONDS ?= 60
+TRIALS ?= 1000
+SOAK_MINUTES ?= 60
+
+.PHONY: run test deps build build-asan clean bench fuzz trials soak replays
 
 deps:
 	@missing=$$(grep -v '^\s*#' deps/debian.txt | grep -v '^\s*$$' | while read -r p; do \
@@ -38,6 +49,20 @@ test: build build-asan
 
 bench: build
 	for b in build/release/bench/bench_*; do "$$b"; done
+
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS) --target $(patsubst fuzz/fuzz_%.cpp,fuzz_%,$(wildcard fuzz/fuzz_*.cpp))
+	tools/fuzz.sh build/fuzz $(FUZZ_SECONDS)
+
+trials: build
+	./build/release/tools/profile_trials --trials $(TRIALS)
+
+replays: build
+	tools/record_replays.sh build/release/orbivore
+
+soak: build
+	tools/soak.py --binary build/release/orbivore --minutes $(SOAK_MINUTES)
 
 clean:
 	rm -rf build

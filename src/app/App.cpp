@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +22,7 @@
 #include "app/Headless.h"
 #include "app/Options.h"
 #include "app/ProfileLocation.h"
+#include "app/Replay.h"
 #include "app/RunHarness.h"
 #include "app/SampleArt.h"
 #include "app/SamplePhysics.h"
@@ -51,6 +54,17 @@ namespace orb {
 namespace {
 
 constexpr const char* kProfileFile = "profile.db";
+
+bool WriteRecording(const ReplayRecorder& recorder, const std::filesystem::path& file, const Engine& engine) {
+  const std::string hash = StateHash(engine);
+  const std::string error = recorder.Write(file, hash);
+  if (!error.empty()) {
+    Log::Error("replay: cannot write {}: {}", file.string(), error);
+    return false;
+  }
+  Log::Info("replay: recorded {} frames to {}, final state hash {}", engine.FrameCount(), file.string(), hash);
+  return true;
+}
 
 struct EngineSettings {
   EngineConfig config;
@@ -90,7 +104,8 @@ void StopNativeChannel() {
   StartupLoading::Clear();
 }
 
-int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsigned long long seed) {
+int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsigned long long seed,
+                    const SettingsStore& store) {
   // Links from data are recorded, never opened, without a window.
   Application::SetUrlHandler([](const std::string&) { return true; });
   GameSceneData sceneData;
@@ -135,7 +150,14 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
   run.frameSeconds = options.frameSeconds;
   run.seed = seed;
   run.mode = options.mode;
+  std::unique_ptr<ReplayRecorder> recorder;
+  if (!options.record.empty()) {
+    recorder = std::make_unique<ReplayRecorder>(seed, options.mode, options.autopilot, store);
+    run.beforeFrame = [&recorder](float seconds) { recorder->BeforeFrame(seconds); };
+    run.afterFrame = [&recorder, &engine] { recorder->AfterFrame(engine); };
+  }
   const HeadlessResult result = RunHeadless(engine, run);
+  if (recorder && !WriteRecording(*recorder, options.record, engine)) return 1;
   Log::Info("headless run: {} frames, {:.1f} s of game time", result.frames, result.gameSeconds);
   if (!options.report.empty()) {
     if (!WriteReport(options.report, MakeReport(engine, run, result))) return 1;
@@ -147,7 +169,54 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
 // program wipes the profile and starts again.
 bool gRestartOnFreshProfile = false;
 
-int RunWindowedGame(const Options& options, const EngineSettings& settings) {
+// Plays a replay headless; prints the final state's hash. 0 when it matches
+// the recording, 1 when the game now plays differently.
+int RunReplay(const Options& options, const EngineSettings& settings, const ReplayFile& replay,
+              const SettingsStore& store) {
+  Application::SetUrlHandler([](const std::string&) { return true; });
+  GameSceneData sceneData;
+  StartupSceneData startup;
+  try {
+    sceneData = LoadGameSceneData();
+    startup = LoadStartupSceneData();
+  } catch (const DataError& e) {
+    std::fprintf(stderr, "orbivore: bad scene data: %s\n", e.what());
+    return 2;
+  }
+  Engine engine(settings.config);
+  Application::SetTargetFrameRate(settings.targetFrameRate);
+  PhysicsWorld physics(engine);
+  InputSystem input(engine);
+  ui::UiSystem ui(engine, nullptr);
+  GameSceneOptions sceneOptions;
+  sceneOptions.gameMode = GameModeByName(options.mode);
+  // The same scenes and harness as the headless run it may come from.
+  RegisterGameScene(engine, std::move(sceneData),
+                    WithRunHarness({.autopilot = options.autopilot, .checkInvariants = true, .measureFeel = true},
+                                   sceneOptions));
+  StartWithStartupScene(engine, options, std::move(startup), false);
+  struct Stop {
+    ~Stop() { StopNativeChannel(); }
+  } stop;
+  // Recording a replay anew: the same input, frames, seed and profile.
+  std::unique_ptr<ReplayRecorder> recorder;
+  if (!options.record.empty()) {
+    recorder = std::make_unique<ReplayRecorder>(replay.seed, replay.mode, replay.autopilot, store);
+  }
+  PlayReplay(engine, replay, recorder.get());
+  const std::string hash = StateHash(engine);
+  if (recorder) return WriteRecording(*recorder, options.record, engine) ? 0 : 1;
+  std::printf("replay: %ld frames, final state hash %s\n", engine.FrameCount(), hash.c_str());
+  if (!replay.finalHash.empty() && hash != replay.finalHash) {
+    std::fprintf(stderr, "orbivore: %s plays differently now: the recording ended with state hash %s\n",
+                 options.replay.string().c_str(), replay.finalHash.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int RunWindowedGame(const Options& options, const EngineSettings& settings, unsigned long long seed,
+                    const SettingsStore& store) {
   if (!options.sample.empty() && options.sample != "physics" && options.sample != "ui" && options.sample != "art") {
     std::fprintf(stderr, "orbivore: unknown sample \"%s\" (known: physics, ui, art, sound)\n", options.sample.c_str());
     return 2;
@@ -216,7 +285,31 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings) {
       if (automation->Finished()) e.RequestQuit();
     };
   }
-  const int code = RunWindowLoop(engine, **window, renderer, loop);
+  std::unique_ptr<ReplayRecorder> recorder;
+  if (!options.record.empty()) {
+    // The menu picks the mode of a windowed game: the replay forces none.
+    recorder = std::make_unique<ReplayRecorder>(seed, "", options.autopilot, store);
+    loop.beforeFrame = [&recorder](float seconds) { recorder->BeforeFrame(seconds); };
+    auto after = loop.onFrame;
+    loop.onFrame = [&recorder, after](Engine& e) {
+      recorder->AfterFrame(e);
+      if (after) after(e);
+    };
+  }
+#ifdef __GLIBC__
+  // Every ten seconds of a windowed session the allocator hands the free
+  // pages inside its heaps back to the system (a fraction of a millisecond);
+  // otherwise what a busy moment used stays resident for good.
+  {
+    auto inner = loop.onFrame;
+    loop.onFrame = [inner](Engine& e) {
+      if (inner) inner(e);
+      if (e.FrameCount() % 600 == 0) malloc_trim(0);
+    };
+  }
+#endif
+  int code = RunWindowLoop(engine, **window, renderer, loop);
+  if (recorder && !WriteRecording(*recorder, options.record, engine)) code = 1;
   Automation::RemoveStateProvider(uiState);
   Automation::RemoveStateProvider(adState);
   for (int id : gameState) Automation::RemoveStateProvider(id);
@@ -243,6 +336,16 @@ void RestartOnFreshProfile(const std::filesystem::path& profile, char** argv) {
 }  // namespace
 
 int RunApp(int argc, char** argv) {
+#ifdef __GLIBC__
+  // glibc raises its mmap threshold each time a large block is freed, so in a
+  // long session the pictures (textures, rasterised text and sprites, a few
+  // hundred KB each) move into the heap, whose freed middle it cannot give
+  // back: resident memory climbs for good. A fixed threshold keeps every
+  // large block in a mapping of its own, returned to the system when freed.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+  // The GL driver's worker threads would each get an arena of their own.
+  mallopt(M_ARENA_MAX, 4);
+#endif
   Options options;
   if (auto code = ParseOptions(argc, argv, options)) return *code;
 
@@ -251,6 +354,31 @@ int RunApp(int argc, char** argv) {
   Log::Init(location.usable ? profile : std::filesystem::path(), options.verbose ? LogLevel::Debug : LogLevel::Info);
   if (!location.warning.empty()) Log::Warn("{}", location.warning);
   SetDataRoot(options.data);
+
+  // A replay brings its own seed, mode, pilot and profile, and runs headless.
+  std::optional<ReplayFile> replay;
+  if (!options.replay.empty()) {
+    std::string error;
+    replay = ReadReplay(options.replay, error);
+    if (!replay) {
+      std::fprintf(stderr, "orbivore: %s\n", error.c_str());
+      return 2;
+    }
+    const std::string dataHash = DataHash(DataRoot());
+    if (dataHash != replay->dataHash && !options.record.empty()) {
+      Log::Info("replay: {} was recorded with other scene data; recording it anew", options.replay.string());
+    } else if (dataHash != replay->dataHash) {
+      std::fprintf(stderr,
+                   "orbivore: %s was recorded with other scene data (data hash %s, this data %s); it would not "
+                   "play the same, so it is not played\n",
+                   options.replay.string().c_str(), replay->dataHash.c_str(), dataHash.c_str());
+      return 1;
+    }
+    options.headless = true;
+    options.autopilot = replay->autopilot;
+    options.mode = replay->mode;
+    options.seed = replay->seed;
+  }
 
   EngineSettings settings;
   try {
@@ -261,8 +389,10 @@ int RunApp(int argc, char** argv) {
   }
 
   // Without a usable folder the settings last for this run only.
-  std::optional<SettingsStore> store(std::in_place,
-                                     location.usable ? profile / kProfileFile : std::filesystem::path(":memory:"));
+  // A replay starts from the profile it recorded, in memory.
+  std::optional<SettingsStore> store(std::in_place, location.usable && !replay ? profile / kProfileFile
+                                                                              : std::filesystem::path(":memory:"));
+  if (replay) RestoreProfile(*replay, *store);
   Prefs::Use(&*store);
   EncryptedPrefs::SetFile(profile.empty() ? std::filesystem::path() : profile / EncryptedPrefs::kDefaultFileName);
   Application::SetPersistentDataPath(location.usable ? profile : std::filesystem::path());
@@ -284,7 +414,9 @@ int RunApp(int argc, char** argv) {
     Audio::Init(!options.headless);
     // A windowed game synthesizes them while the health notice shows.
     if (options.headless || !options.sample.empty()) sound::LoadGameSounds();
-    code = options.headless ? RunHeadlessGame(options, settings, seed) : RunWindowedGame(options, settings);
+    code = replay             ? RunReplay(options, settings, *replay, *store)
+           : options.headless ? RunHeadlessGame(options, settings, seed, *store)
+                              : RunWindowedGame(options, settings, seed, *store);
     Audio::Shutdown();
   }
   Prefs::Use(nullptr);

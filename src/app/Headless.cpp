@@ -59,7 +59,9 @@ HeadlessResult RunHeadless(Engine& engine, const HeadlessRun& run) {
   MatchInvariants::ResetSpent();
   for (long i = 0; i < frames && !engine.QuitRequested(); ++i) {
     const auto start = Clock::now();
+    if (run.beforeFrame) run.beforeFrame(run.frameSeconds);
     engine.RunFrame(run.frameSeconds);
+    if (run.afterFrame) run.afterFrame();
     const auto end = Clock::now();
     const double us = std::chrono::duration<double, std::micro>(end - start).count();
     result.frameCosts.Add(us);

@@ -2,6 +2,7 @@
 // The headless backend: the engine's frame loop with no window, no GPU and no
 // audio, run as fast as it goes for a set amount of game time.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct HeadlessRun {
   float frameSeconds = 1.0f / 60.0f;
   unsigned long long seed = 0;
   std::string mode;
+  // Around each frame (replay recording); may be empty.
+  std::function<void(float seconds)> beforeFrame;
+  std::function<void()> afterFrame;
 };
 
 // Frame costs in bounded memory however long the run: a histogram of

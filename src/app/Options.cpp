@@ -41,7 +41,7 @@ unsigned long long SeedValue(const std::string& text) {
 
 }  // namespace
 
-std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
+std::optional<int> ParseOptions(int argc, char** argv, Options& o, std::string* error) {
   CLI::App cli{"Orbivore: steer your blob, eat, grow, and rule the arena."};
   std::string seconds, frame;
   cli.add_flag("--headless", o.headless, "Run the game loop without a window, as fast as it can run");
@@ -56,6 +56,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--seed", seed, "Seed of the random source, a whole number from 0 (same seed, same run)")
       ->type_name("N");
   cli.add_option("--report", o.report, "Headless: write a JSON summary of the run to this file");
+  cli.add_option("--record", o.record,
+                 "Write what the player did (input, frame lengths, seed) to this replay file; with --replay, "
+                 "record the replayed run anew (after a deliberate change of the game)");
+  cli.add_option("--replay", o.replay, "Play a replay file back headless and print the final state's hash");
   cli.add_flag("--autopilot", o.autopilot, "A pilot plays the user's blob, menus included");
   cli.add_flag("--automation", o.automation, "Read automation commands on standard input");
   cli.add_option("--profile", o.profile, "Folder of the profile and the log (default: the user's data folder)");
@@ -84,7 +88,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
     return cli.exit(e);
   } catch (const CLI::ParseError& e) {
     // Every mistake on the command line: one line, one exit code.
-    std::fprintf(stderr, "orbivore: %s (see --help)\n", e.what());
+    const std::string line = fmt::format("orbivore: {} (see --help)", e.what());
+    if (error) *error = line;
+    else std::fprintf(stderr, "%s\n", line.c_str());
     return kBadUsageExitCode;
   }
   return std::nullopt;

@@ -23,6 +23,8 @@ struct Options {
   float frameSeconds = 1.0f / 60.0f;  // headless: length of one frame
   std::optional<unsigned long long> seed;
   std::filesystem::path report;     // headless: JSON summary, when set
+  std::filesystem::path record;     // replay file to write after the run
+  std::filesystem::path replay;     // replay file to play back headless
   std::filesystem::path profile;    // empty: the user's data folder
   std::filesystem::path data = "data";
   std::string mode = "ffa";         // ffa | teams | tag
@@ -37,6 +39,7 @@ struct Options {
 // Parses argv. Returns an exit code when the program should stop at once
 // (0 after --help, kBadUsageExitCode after a mistake), with the message
 // already printed.
-std::optional<int> ParseOptions(int argc, char** argv, Options& options);
+// With error given, the line of a mistake goes there instead (fuzzing).
+std::optional<int> ParseOptions(int argc, char** argv, Options& options, std::string* error = nullptr);
 
 }  // namespace orb

@@ -209,4 +209,34 @@ TEST_F(CommandLine, ProfileFollowsTheXdgRulesAndNeverLandsInTheWorkingFolder) {
   EXPECT_TRUE(fs::is_empty(work)) << "nothing lands in the working folder";
 }
 
+// --record then --replay: the same final state, and a replay that no longer
+// ends there says so.
+TEST_F(CommandLine, ARecordedRunReplaysToItsFinalState) {
+  const fs::path file = dir / "run.replay";
+  Result r = RunOrbivore("--headless --autopilot --seconds 8 --seed 3 --mode teams --record " + file.string() + " " +
+                         Profile());
+  ASSERT_EQ(r.code, 0) << r.output;
+  nlohmann::json replay = ReadJson(file);
+  const std::string hash = replay["finalHash"];
+  EXPECT_EQ(replay["seed"], 3);
+  EXPECT_EQ(replay["mode"], "teams");
+  EXPECT_EQ(replay["frames"], nlohmann::json::parse("[[0.01666666753590107, 480]]"));
+
+  r = RunOrbivore("--replay " + file.string() + " --profile " + (dir / "elsewhere").string());
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("final state hash " + hash), std::string::npos) << r.output;
+
+  // Another seed: the game plays differently, and the replay says so.
+  replay["seed"] = 4;
+  std::ofstream(dir / "changed.replay") << replay.dump();
+  r = RunOrbivore("--replay " + (dir / "changed.replay").string() + " " + Profile());
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_NE(r.output.find("plays differently now"), std::string::npos) << r.output;
+
+  std::ofstream(dir / "broken.replay") << R"({"format": "orbivore-replay", "version": 1, "seed": -4})";
+  r = RunOrbivore("--replay " + (dir / "broken.replay").string() + " " + Profile());
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+}
+
 }  // namespace

@@ -382,6 +382,38 @@ bool SettingsStore::HasKey(std::string_view key) const {
   return found;
 }
 
+std::vector<ProfileValue> SettingsStore::Values() const {
+  std::vector<ProfileValue> out;
+  if (!impl_->db) return out;
+  Statement all;
+  if (sqlite3_prepare_v2(impl_->db, "SELECT key, kind, value FROM prefs ORDER BY key", -1, &all.stmt, nullptr) !=
+      SQLITE_OK) {
+    return out;
+  }
+  while (sqlite3_step(all.stmt) == SQLITE_ROW) {
+    ProfileValue v;
+    const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(all.stmt, 0));
+    v.key.assign(key ? key : "", static_cast<size_t>(sqlite3_column_bytes(all.stmt, 0)));
+    switch (sqlite3_column_int(all.stmt, 1)) {
+      case kInt: v.kind = ProfileValue::Kind::Int; v.i = static_cast<int32_t>(sqlite3_column_int64(all.stmt, 2)); break;
+      case kFloat:
+        v.kind = ProfileValue::Kind::Float;
+        v.f = sqlite3_column_type(all.stmt, 2) == SQLITE_NULL ? std::numeric_limits<float>::quiet_NaN()
+                                                               : static_cast<float>(sqlite3_column_double(all.stmt, 2));
+        break;
+      case kString: {
+        v.kind = ProfileValue::Kind::String;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(all.stmt, 2));
+        v.s.assign(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(all.stmt, 2)));
+        break;
+      }
+      default: continue;
+    }
+    out.push_back(std::move(v));
+  }
+  return out;
+}
+
 const std::filesystem::path& SettingsStore::File() const { return impl_->file; }
 
 const std::filesystem::path& SettingsStore::SetAsidePath() const { return impl_->setAside; }

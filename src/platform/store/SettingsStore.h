@@ -9,8 +9,19 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orb {
+
+// One stored value with its kind.
+struct ProfileValue {
+  enum class Kind { Int, Float, String };
+  std::string key;
+  Kind kind = Kind::Int;
+  int32_t i = 0;
+  float f = 0.0f;
+  std::string s;
+};
 
 class SettingsStore {
  public:
@@ -29,6 +40,8 @@ class SettingsStore {
   std::string GetString(std::string_view key) const;
   void SetString(std::string_view key, std::string_view value);
   bool HasKey(std::string_view key) const;
+  // Every stored value, in key order (replays keep the profile they start from).
+  std::vector<ProfileValue> Values() const;
 
   const std::filesystem::path& File() const;
   // Path the broken file was moved to when the store had to be replaced.

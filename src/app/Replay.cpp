@@ -1,0 +1,357 @@
+#include "app/Replay.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "match/GameManager.h"
+#include "match/PlayerController.h"
+#include "platform/core/Data.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Files.h"
+#include "platform/core/Stats.h"
+#include "platform/render/Input.h"
+#include "platform/ui/Canvas.h"
+
+namespace orb {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kFormat = "orbivore-replay";
+
+struct Fnv {
+  uint64_t h = 1469598103934665603ull;
+  void Bytes(const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+      h ^= p[i];
+      h *= 1099511628211ull;
+    }
+  }
+  template <typename T>
+  void Value(const T& v) {
+    Bytes(&v, sizeof v);
+  }
+  void Text(std::string_view s) {
+    Value(s.size());
+    Bytes(s.data(), s.size());
+  }
+  std::string Hex() const { return fmt::format("{:016x}", h); }
+};
+
+const char* PhaseName(int phase) { return phase == 0 ? "down" : phase == 1 ? "move" : "up"; }
+
+}  // namespace
+
+std::string DataHash(const std::filesystem::path& root) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec); !ec && it != decltype(it)(); it.increment(ec)) {
+    if (it->is_regular_file(ec)) files.push_back(std::filesystem::relative(it->path(), root, ec));
+  }
+  std::sort(files.begin(), files.end());
+  Fnv fnv;
+  for (const auto& name : files) {
+    std::ifstream in(root / name, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    fnv.Text(name.generic_string());
+    fnv.Text(bytes);
+  }
+  return fnv.Hex();
+}
+
+std::string StateHash(const Engine& engine) {
+  Fnv fnv;
+  fnv.Value(engine.GameTime());
+  fnv.Value(engine.FrameCount());
+  if (GameManager::instance) {
+    for (const PlayerController* p : GameManager::instance->playerList) {
+      const glm::vec3 at = p->transform().Position();
+      fnv.Value(at.x);
+      fnv.Value(at.y);
+      fnv.Value(p->currentMass);
+      fnv.Value(p->maxScore);
+      fnv.Value(p->gameObject().activeInHierarchy());
+      fnv.Text(p->name);
+    }
+  }
+  for (const auto& [name, value] : RunStats::Counters()) {
+    fnv.Text(name);
+    fnv.Value(value);
+  }
+  return fnv.Hex();
+}
+
+struct ReplayRecorder::State {
+  unsigned long long seed = 0;
+  std::string mode;
+  bool autopilot = false;
+  std::vector<ProfileValue> profile;
+  std::vector<std::pair<float, long>> frames;  // runs of equal frame lengths
+  std::vector<ReplayEvent> events;
+  long frame = -1;
+  glm::vec2 stick{0.0f};
+  bool focused = true;
+  std::vector<int> listeners;
+  glm::ivec2 screen{0};
+};
+
+ReplayRecorder::ReplayRecorder(unsigned long long seed, std::string mode, bool autopilot, const SettingsStore& profile)
+    : state_(new State) {
+  state_->seed = seed;
+  state_->mode = std::move(mode);
+  state_->autopilot = autopilot;
+  state_->profile = profile.Values();
+  State* s = state_;
+  s->listeners.push_back(Input::AddKeyListener([s](Key key, bool down) {
+    ReplayEvent e;
+    e.frame = s->frame;
+    e.kind = ReplayEvent::Kind::Key;
+    e.name = std::string(Input::KeyName(key));
+    e.down = down;
+    s->events.push_back(std::move(e));
+  }));
+  s->listeners.push_back(Input::AddPointerListener([s](const PointerEvent& p) {
+    ReplayEvent e;
+    e.frame = s->frame;
+    e.kind = ReplayEvent::Kind::Pointer;
+    e.phase = p.phase == PointerPhase::Down ? 0 : p.phase == PointerPhase::Move ? 1 : 2;
+    e.pointerId = p.pointerId;
+    e.button = p.button;
+    e.at = p.position;
+    s->events.push_back(std::move(e));
+  }));
+  s->listeners.push_back(Input::AddTextListener([s](const TextEvent& t) {
+    if (t.editing) return;  // only committed text reaches the game
+    ReplayEvent e;
+    e.frame = s->frame;
+    e.kind = ReplayEvent::Kind::Text;
+    e.name = t.text;
+    s->events.push_back(std::move(e));
+  }));
+}
+
+ReplayRecorder::~ReplayRecorder() {
+  for (int id : state_->listeners) Input::RemoveListener(id);
+  delete state_;
+}
+
+void ReplayRecorder::BeforeFrame(float seconds) {
+  ++state_->frame;
+  if (!state_->frames.empty() && state_->frames.back().first == seconds) {
+    ++state_->frames.back().second;
+  } else {
+    state_->frames.push_back({seconds, 1});
+  }
+  // The picture size the pointer positions belong to.
+  if (state_->screen == glm::ivec2(0)) state_->screen = ui::Canvas::ScreenSize();
+}
+
+void ReplayRecorder::AfterFrame(const Engine& engine) {
+  // Focus changes arrive with the window's events at the input step.
+  if (engine.HasFocus() != state_->focused) {
+    ReplayEvent e;
+    e.frame = state_->frame;
+    e.kind = ReplayEvent::Kind::Focus;
+    e.down = engine.HasFocus();
+    state_->events.push_back(e);
+    state_->focused = e.down;
+  }
+  const glm::vec2 stick = Input::ControllerLeftStick();
+  if (stick != state_->stick) {
+    ReplayEvent e;
+    e.frame = state_->frame;
+    e.kind = ReplayEvent::Kind::Stick;
+    e.at = stick;
+    state_->events.push_back(e);
+    state_->stick = stick;
+  }
+}
+
+std::string ReplayRecorder::Write(const std::filesystem::path& file, const std::string& finalHash) const {
+  const State& s = *state_;
+  json out;
+  out["format"] = kFormat;
+  out["version"] = ReplayFile::kVersion;
+  out["seed"] = s.seed;
+  out["mode"] = s.mode;
+  out["autopilot"] = s.autopilot;
+  out["dataHash"] = DataHash(DataRoot());
+  out["screen"] = {s.screen.x, s.screen.y};
+  json profile = json::array();
+  for (const ProfileValue& v : s.profile) {
+    switch (v.kind) {
+      case ProfileValue::Kind::Int: profile.push_back({v.key, "int", v.i}); break;
+      case ProfileValue::Kind::Float: profile.push_back({v.key, "float", v.f}); break;
+      case ProfileValue::Kind::String: profile.push_back({v.key, "string", v.s}); break;
+    }
+  }
+  out["profile"] = profile;
+  json frames = json::array();
+  for (const auto& [seconds, count] : s.frames) frames.push_back({seconds, count});
+  out["frames"] = frames;
+  json events = json::array();
+  for (const ReplayEvent& e : s.events) {
+    switch (e.kind) {
+      case ReplayEvent::Kind::Key: events.push_back({e.frame, "key", e.name, e.down}); break;
+      case ReplayEvent::Kind::Pointer:
+        events.push_back({e.frame, "pointer", PhaseName(e.phase), e.pointerId, e.button, e.at.x, e.at.y});
+        break;
+      case ReplayEvent::Kind::Text: events.push_back({e.frame, "text", e.name}); break;
+      case ReplayEvent::Kind::Stick: events.push_back({e.frame, "stick", e.at.x, e.at.y}); break;
+      case ReplayEvent::Kind::Focus: events.push_back({e.frame, "focus", e.down}); break;
+    }
+  }
+  out["events"] = events;
+  out["finalHash"] = finalHash;
+  // One event or frame run a line: diffs of re-recorded replays stay readable.
+  std::string text = "{\n";
+  bool first = true;
+  for (const auto& [key, value] : out.items()) {
+    if (!first) text += ",\n";
+    first = false;
+    text += "  " + json(key).dump() + ": ";
+    if (value.is_array() && !value.empty() && value.front().is_array()) {
+      text += "[\n";
+      for (size_t i = 0; i < value.size(); ++i) text += "    " + value[i].dump() + (i + 1 < value.size() ? ",\n" : "\n");
+      text += "  ]";
+    } else {
+      text += value.dump();
+    }
+  }
+  text += "\n}\n";
+  return WriteFileAtomically(file, text);
+}
+
+std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = fmt::format("{}: cannot be read", file.string());
+    return std::nullopt;
+  }
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ReplayFile r;
+  try {
+    const json j = ParseJsonText(text, file.string());
+    if (!j.is_object() || j.value("format", "") != kFormat) throw DataError(fmt::format("{}: not a replay", file.string()));
+    if (j.value("version", 0) != ReplayFile::kVersion) {
+      throw DataError(fmt::format("{}: replay version {} is not {}", file.string(), j.value("version", 0),
+                                  ReplayFile::kVersion));
+    }
+    r.seed = j.at("seed").get<unsigned long long>();
+    r.mode = j.at("mode").get<std::string>();
+    r.autopilot = j.at("autopilot").get<bool>();
+    r.dataHash = j.at("dataHash").get<std::string>();
+    r.screen = {j.at("screen").at(0).get<int>(), j.at("screen").at(1).get<int>()};
+    for (const json& v : j.at("profile")) {
+      ProfileValue p;
+      p.key = v.at(0).get<std::string>();
+      const std::string kind = v.at(1).get<std::string>();
+      if (kind == "int") {
+        p.kind = ProfileValue::Kind::Int;
+        p.i = v.at(2).get<int32_t>();
+      } else if (kind == "float") {
+        p.kind = ProfileValue::Kind::Float;
+        p.f = v.at(2).is_null() ? std::numeric_limits<float>::quiet_NaN() : v.at(2).get<float>();
+      } else {
+        p.kind = ProfileValue::Kind::String;
+        p.s = v.at(2).get<std::string>();
+      }
+      r.profile.push_back(std::move(p));
+    }
+    for (const json& run : j.at("frames")) {
+      const float seconds = run.at(0).get<float>();
+      const long count = run.at(1).get<long>();
+      if (!(seconds > 0.0f && seconds <= 1.0f) || count < 1 || count > 100'000'000 ||
+          r.frameSeconds.size() + static_cast<size_t>(count) > 100'000'000) {
+        throw DataError(fmt::format("{}: a run of frames is out of range", file.string()));
+      }
+      r.frameSeconds.insert(r.frameSeconds.end(), static_cast<size_t>(count), seconds);
+    }
+    for (const json& v : j.at("events")) {
+      ReplayEvent e;
+      e.frame = v.at(0).get<long>();
+      const std::string kind = v.at(1).get<std::string>();
+      if (kind == "key") {
+        e.kind = ReplayEvent::Kind::Key;
+        e.name = v.at(2).get<std::string>();
+        e.down = v.at(3).get<bool>();
+      } else if (kind == "pointer") {
+        e.kind = ReplayEvent::Kind::Pointer;
+        const std::string phase = v.at(2).get<std::string>();
+        e.phase = phase == "down" ? 0 : phase == "move" ? 1 : 2;
+        e.pointerId = v.at(3).get<long long>();
+        e.button = v.at(4).get<int>();
+        e.at = {v.at(5).get<float>(), v.at(6).get<float>()};
+      } else if (kind == "text") {
+        e.kind = ReplayEvent::Kind::Text;
+        e.name = v.at(2).get<std::string>();
+      } else if (kind == "focus") {
+        e.kind = ReplayEvent::Kind::Focus;
+        e.down = v.at(2).get<bool>();
+      } else if (kind == "stick") {
+        e.kind = ReplayEvent::Kind::Stick;
+        e.at = {v.at(2).get<float>(), v.at(3).get<float>()};
+      } else {
+        throw DataError(fmt::format("{}: unknown event \"{}\"", file.string(), kind));
+      }
+      r.events.push_back(std::move(e));
+    }
+    r.finalHash = j.value("finalHash", "");
+  } catch (const DataError& e) {
+    error = e.what();
+    return std::nullopt;
+  } catch (const json::exception& e) {
+    error = fmt::format("{}: not a replay: {}", file.string(), e.what());
+    return std::nullopt;
+  }
+  return r;
+}
+
+void RestoreProfile(const ReplayFile& replay, SettingsStore& store) {
+  for (const ProfileValue& v : replay.profile) {
+    switch (v.kind) {
+      case ProfileValue::Kind::Int: store.SetInt(v.key, v.i); break;
+      case ProfileValue::Kind::Float: store.SetFloat(v.key, v.f); break;
+      case ProfileValue::Kind::String: store.SetString(v.key, v.s); break;
+    }
+  }
+}
+
+void PlayReplay(Engine& engine, const ReplayFile& replay, ReplayRecorder* recorder) {
+  ui::Canvas::SetScreenSize(replay.screen);
+  size_t next = 0;
+  for (long frame = 0; frame < static_cast<long>(replay.frameSeconds.size()) && !engine.QuitRequested(); ++frame) {
+    // A frame's events were seen at its input step; injected now, they are
+    // handed out at the same step.
+    const size_t first = next;
+    for (; next < replay.events.size() && replay.events[next].frame <= frame; ++next) {
+      const ReplayEvent& e = replay.events[next];
+      switch (e.kind) {
+        case ReplayEvent::Kind::Key: Input::InjectKey(e.name, e.down); break;
+        case ReplayEvent::Kind::Pointer:
+          Input::InjectPointer(e.phase == 0 ? PointerPhase::Down : e.phase == 1 ? PointerPhase::Move : PointerPhase::Up,
+                               e.at, e.button, e.pointerId);
+          break;
+        case ReplayEvent::Kind::Text: Input::InjectText(e.name); break;
+        case ReplayEvent::Kind::Stick: Input::InjectStick(e.at); break;
+        case ReplayEvent::Kind::Focus: break;  // below, at its input step
+      }
+    }
+    // Focus changes of this frame, before it runs (the input step comes first).
+    for (size_t i = first; i < next; ++i) {
+      if (replay.events[i].kind == ReplayEvent::Kind::Focus) engine.SetFocus(replay.events[i].down);
+    }
+    const float seconds = replay.frameSeconds[static_cast<size_t>(frame)];
+    if (recorder) recorder->BeforeFrame(seconds);
+    engine.RunFrame(seconds);
+    if (recorder) recorder->AfterFrame(engine);
+  }
+}
+
+}  // namespace orb

@@ -1,0 +1,83 @@
+#pragma once
+// Replays: what a run's player did, kept so the run can be played again.
+//
+// --record FILE writes, after the run: the seed, the game mode, whether the
+// pilot played, the hash of the scene data, the profile as it was at the
+// start, the length of every frame, every input event with its frame (keys,
+// pointer, typed text, the controller's stick) and the hash of the final
+// state. --replay FILE plays it back headless and prints the final state's
+// hash; it says so when the data or the outcome differ.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include "platform/store/SettingsStore.h"
+
+namespace orb {
+
+class Engine;
+
+// FNV-1a of every file under the data folder (relative names and contents,
+// in name order), as 16 hex digits.
+std::string DataHash(const std::filesystem::path& root);
+
+// FNV-1a of the match: game time, frame count, every player's position,
+// mass, score and active flag, and the run counters; 16 hex digits.
+std::string StateHash(const Engine& engine);
+
+struct ReplayEvent {
+  long frame = 0;
+  enum class Kind { Key, Pointer, Text, Stick, Focus } kind = Kind::Key;
+  std::string name;      // key name, or the typed text
+  bool down = false;     // key held; window focused
+  int phase = 0;         // pointer: 0 down, 1 move, 2 up
+  long long pointerId = -1;
+  int button = 1;
+  glm::vec2 at{0.0f};    // pointer position, or the stick
+};
+
+// Records the input of a run: listens to the input system while it lives.
+class ReplayRecorder {
+ public:
+  ReplayRecorder(unsigned long long seed, std::string mode, bool autopilot, const SettingsStore& profile);
+  ~ReplayRecorder();
+  ReplayRecorder(const ReplayRecorder&) = delete;
+  ReplayRecorder& operator=(const ReplayRecorder&) = delete;
+
+  // Around each frame: its length before it runs; the stick after it.
+  void BeforeFrame(float seconds);
+  void AfterFrame(const Engine& engine);
+  // Writes the file (atomically); empty on success, else why not.
+  std::string Write(const std::filesystem::path& file, const std::string& finalHash) const;
+
+ private:
+  struct State;
+  State* state_;
+};
+
+struct ReplayFile {
+  static constexpr int kVersion = 1;
+  unsigned long long seed = 0;
+  std::string mode;
+  bool autopilot = false;
+  std::string dataHash;
+  glm::ivec2 screen{1920, 1080};
+  std::vector<ProfileValue> profile;  // as it was at the start
+  std::vector<float> frameSeconds;
+  std::vector<ReplayEvent> events;
+  std::string finalHash;
+};
+
+// Reads a replay file; nothing, with the reason in error, when it is not one.
+std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::string& error);
+
+// Writes the recorded profile into an (empty, in-memory) store.
+void RestoreProfile(const ReplayFile& replay, SettingsStore& store);
+
+// Plays the recording's input into the engine, frame by frame, headless.
+// With a recorder, the run is recorded anew as it plays.
+void PlayReplay(Engine& engine, const ReplayFile& replay, ReplayRecorder* recorder = nullptr);
+
+}  // namespace orb
