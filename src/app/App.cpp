@@ -287,8 +287,7 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
   }
   std::unique_ptr<ReplayRecorder> recorder;
   if (!options.record.empty()) {
-    // The menu picks the mode of a windowed game: the replay forces none.
-    recorder = std::make_unique<ReplayRecorder>(seed, "", options.autopilot, store);
+    recorder = std::make_unique<ReplayRecorder>(seed, options.mode, options.autopilot, store);
     loop.beforeFrame = [&recorder](float seconds) { recorder->BeforeFrame(seconds); };
     auto after = loop.onFrame;
     loop.onFrame = [&recorder, after](Engine& e) {
