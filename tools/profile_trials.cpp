@@ -76,7 +76,9 @@ bool Holds(const SettingsStore& store, long i) {
 std::string IntegrityOf(const fs::path& file) {
   sqlite3* db = nullptr;
   std::string verdict = "cannot open";
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+  // Read-write, as the game opens it: a log left by the killed writer is
+  // recovered first, which read-only access cannot do.
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
         sqlite3_step(stmt) == SQLITE_ROW) {
