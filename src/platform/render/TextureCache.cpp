@@ -119,7 +119,7 @@ void TextureCache::DropIdle() {
   while (it != lru_.begin()) {
     --it;
     if (it->lastFrame + kIdleFrames >= frame_) break;
-    if (it->keep != Keep::WhileDrawn) continue;
+    if (it->keep != Keep::WhileDrawn && it->lastFrame + kKeptIdleFrames >= frame_) continue;
     const std::string key = it->key;
     it = std::next(it);
     Remove(key);

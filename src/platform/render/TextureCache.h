@@ -11,7 +11,9 @@
 //
 // Text comes and goes (scores, timers, nameplates change all the time), so a
 // text texture is inserted with Keep::WhileDrawn and dropped once no frame has
-// drawn it for kIdleFrames; sprites and pictures stay within the byte budget.
+// drawn it for kIdleFrames. Sprites and pictures stay longer, kKeptIdleFrames
+// (a size the camera zoomed through once is not kept for good), and all of
+// it within the byte budget.
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -41,10 +43,12 @@ class TextureCache {
  public:
   // How long an entry stays when nothing draws it.
   enum class Keep { WithinBudget, WhileDrawn };
-  // Frames a WhileDrawn entry may go undrawn: two seconds at 60 Hz.
+  // Frames an entry may go undrawn: two seconds at 60 Hz for WhileDrawn,
+  // twenty for the others.
   static constexpr uint64_t kIdleFrames = 120;
+  static constexpr uint64_t kKeptIdleFrames = 1200;
 
-  explicit TextureCache(SDL_Renderer* renderer, size_t maxBytes = size_t{64} << 20);
+  explicit TextureCache(SDL_Renderer* renderer, size_t maxBytes = size_t{32} << 20);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;

@@ -1,5 +1,6 @@
-// The texture cache: within its byte budget, and text that nothing draws any
-// more goes after a short while, so a long session stays flat.
+// The texture cache: within its byte budget, text that nothing draws any more
+// goes after a short while and other pictures after a longer one, so a long
+// session stays flat.
 #include "platform/render/TextureCache.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +29,14 @@ TEST(TextureCache, TextNobodyDrawsGoesAfterItsIdleTimeOthersStay) {
     ASSERT_NE(cache.Find("nameplate"), nullptr);  // drawn every frame
   }
   EXPECT_EQ(cache.Count(), 2u);
-  EXPECT_NE(cache.Find("sprite"), nullptr);
   EXPECT_EQ(cache.Bytes(), Picture(64, 64).Bytes() + Picture(100, 20).Bytes());
+  // A sprite stays longer, but not for good once nothing draws it.
+  for (uint64_t frame = 0; frame < TextureCache::kKeptIdleFrames; ++frame) {
+    cache.BeginFrame();
+    ASSERT_NE(cache.Find("nameplate"), nullptr);
+  }
+  EXPECT_EQ(cache.Count(), 1u);
+  EXPECT_EQ(cache.Find("sprite"), nullptr);
 }
 
 TEST(TextureCache, StaysWithinItsBudgetButKeepsWhatThisFrameUses) {
