@@ -1,6 +1,7 @@
 #include "app/MatchInvariants.h"
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -69,6 +70,13 @@ void MatchInvariants::Check() {
   }
   if (gm->playerInGame && gm->playerInGame->gameObject().activeSelf()) {
     RunStats::Max("userBestMass", gm->playerInGame->currentMass);
+  }
+  // How close the arena came to closing: the best mass the tenth place reached.
+  if (gm->playerList.size() >= 10) {
+    masses_.clear();
+    for (const PlayerController* p : gm->playerList) masses_.push_back(p->currentMass);
+    std::nth_element(masses_.begin(), masses_.begin() + 9, masses_.end(), std::greater<>());
+    RunStats::Max("tenthPlaceBestMass", masses_[9]);
   }
   if (gm->mainCamera && !(gm->mainCamera->orthographicSize > 0.0f && std::isfinite(gm->mainCamera->orthographicSize))) {
     RunStats::Violation("the camera size is not a positive number");

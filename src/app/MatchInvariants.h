@@ -1,9 +1,11 @@
 #pragma once
 // Checks, every frame, the rules a running match must never break, and
 // records each broken one in the run's statistics (the headless report's
-// "violations"). Also keeps the user's best mass. The food field's
+// "violations"). Also keeps the user's best mass and the best mass the
+// tenth place reached (how close the arena came to closing). The food field's
 // bookkeeping is checked a slice per frame, so the check stays cheap at any
 // size; the report gives the share of the frame all checks took.
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -32,6 +34,7 @@ class MatchInvariants : public Component {
   std::vector<char> found_;                // per hidden item: seen in inActiveFoods
   // The HUD shows what the match holds: the user's mass, the user's row.
   void CheckHud();
+  std::vector<int32_t> masses_;            // the players' masses, reused
 };
 
 }  // namespace orb

@@ -39,6 +39,7 @@ HudData ReadHudData(const DataObject& d) {
   const DataObject board = d.Object("scoreBoard");
   // Tag mode writes four rows, and the ranking's last row needs one above it.
   h.scoreBarCount = board.Int("scoreBarCount", Between(4, 16));
+  h.closingMass = board.Int("closingMass", AtLeast(0));
   h.scoreBoardTextFormat = board.String("textFormat");
   const auto placeholders = PlaceholdersOf(h.scoreBoardTextFormat);
   if (!placeholders || *placeholders != std::vector<int>{0, 1, 2}) {

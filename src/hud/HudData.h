@@ -25,6 +25,8 @@ struct HudData {
   Color scoreBacking;
 
   int32_t scoreBarCount = 6;
+  // The arena closes once its tenth-heaviest blob weighs more than this.
+  int32_t closingMass = 10000;
   std::string scoreBoardTextFormat;
   HudPlace firstRow;  // the top row; the others follow rowStep below it
   float rowStep = 58.0f;

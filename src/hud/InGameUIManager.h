@@ -51,6 +51,8 @@ class InGameUIManager : public Component, public SingleInstance<InGameUIManager>
   // ---------------------------------------------------------------- scoreboard
   ui::Text* scoreText = nullptr;
   int32_t scoreBarCount = 0;
+  // The tenth place above this closes the arena.
+  int32_t closingMass = 10000;
   std::vector<ui::Image*> scoreBarBackgrounds;
   std::vector<ui::Text*> scoreBarTexts;
   std::string scoreBoardTextFormat;

@@ -21,7 +21,6 @@ namespace {
 const Color kOtherPlayerText{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kUserText{0.0f, 1.0f, 0.0f, 1.0f};
 
-constexpr int32_t kClosingMass = 10000;
 constexpr int32_t kTenthPlace = 9;
 
 using Mode = GameManager::GameMode;
@@ -149,7 +148,7 @@ void InGameUIManager::CheckFirstThreePlayer(PlayerController& player1, PlayerCon
 
 void InGameUIManager::CheckTenthPlayer(PlayerController& tenthPlayer) {
   GameManager* gm = GameManager::instance;
-  if (!gm || tenthPlayer.currentMass <= kClosingMass) return;
+  if (!gm || tenthPlayer.currentMass <= closingMass) return;
   if (!gm->playerInGame || !gm->playerInGame->gameObject().activeInHierarchy()) return;
   CancelInvoke("CheckScoreBoard");
   gm->CloseArena();

@@ -117,6 +117,7 @@ HudScreen BuildHud(Engine& engine, const GameSceneData& data) {
     hud.scoreBarTexts.push_back(&text);
   }
   hud.scoreBarCount = d.scoreBarCount;
+  hud.closingMass = d.closingMass;
   hud.scoreBoardTextFormat = d.scoreBoardTextFormat;
   hud.scoreBoardDefaultColor = d.scoreBoardDefaultColor;
   hud.scoreBoardRedColor = d.scoreBoardRedColor;
@@ -164,11 +165,15 @@ HudScreen BuildHud(Engine& engine, const GameSceneData& data) {
 
   // The closing countdown.
   GameObject& closing = CreateRect(canvas, "ClosingArenaPanel", At(d.closingArena)).gameObject();
-  HudLabel(closing, "Caption", RectDef::At({0.5f, 1}, {0, -40}, {d.closingArena.size.x, 80}), d.closingCaptionFontSize,
-        d.closingColor)
+  // The caption along the top, the digit filling the rest below it.
+  const float captionHeight = 1.6f * d.closingCaptionFontSize;
+  HudLabel(closing, "Caption", RectDef::At({0.5f, 1}, {0, 0}, {d.closingArena.size.x, captionHeight}),
+           d.closingCaptionFontSize, d.closingColor)
       .SetPhrase("The arena is closing!");
   hud.closingArenaRemainingTimeText =
-      &HudLabel(closing, "RemainingTime", RectDef::At({0.5f, 0}, {0, 150}, {400, 280}), d.closingDigitFontSize, d.closingColor);
+      &HudLabel(closing, "RemainingTime",
+                RectDef::At({0.5f, 0}, {0, 0}, {d.closingArena.size.x, d.closingArena.size.y - captionHeight}),
+                d.closingDigitFontSize, d.closingColor);
   hud.closingArenaPanel = &closing;
   closing.SetActive(false);
 

@@ -101,3 +101,38 @@ TEST_F(TextFit, EveryHudTextFitsInEveryLanguage) {
 }
 
 }  // namespace orb::test
+
+namespace orb::test {
+
+TEST_F(TextFit, TheHudsElementsDoNotOverlapOnWideOrSquarishScreens) {
+  StartMatch();
+  hud_->customNotification->gameObject().SetActive(true);
+  hud_->closingArenaPanel->SetActive(true);
+  std::vector<std::pair<std::string, const ui::RectTransform*>> parts = {
+      {"score", hud_->scoreText->rectTransform()},
+      {"banner", hud_->customNotification->rectTransform()},
+      {"closing", hud_->closingArenaPanel->GetComponent<ui::RectTransform>()},
+      {"pause", hud_->pauseButton->gameObject().GetComponent<ui::RectTransform>()},
+      {"buttons", hud_->buttonsPanel},
+  };
+  for (size_t i = 0; i < hud_->scoreBarBackgrounds.size(); ++i) {
+    parts.emplace_back("row " + std::to_string(i + 1), hud_->scoreBarBackgrounds[i]->rectTransform());
+  }
+  for (const glm::ivec2 screen : {glm::ivec2(1920, 1080), glm::ivec2(1440, 1080), glm::ivec2(2400, 1080)}) {
+    SCOPED_TRACE(screen.x);
+    ui::Canvas::SetScreenSize(screen);
+    for (size_t a = 0; a < parts.size(); ++a) {
+      const ui::Rect ra = parts[a].second->CanvasRect();
+      EXPECT_GE(ra.min.x, 0.0f) << parts[a].first;
+      EXPECT_LE(ra.max.x, static_cast<float>(screen.x)) << parts[a].first;
+      for (size_t b = a + 1; b < parts.size(); ++b) {
+        const ui::Rect rb = parts[b].second->CanvasRect();
+        const bool apart = ra.max.x <= rb.min.x || rb.max.x <= ra.min.x || ra.max.y <= rb.min.y || rb.max.y <= ra.min.y;
+        EXPECT_TRUE(apart) << parts[a].first << " overlaps " << parts[b].first;
+      }
+    }
+  }
+  ui::Canvas::SetScreenSize({1920, 1080});
+}
+
+}  // namespace orb::test
