@@ -14,6 +14,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Stats.h"
 #include "platform/render/Input.h"
+#include "platform/services/AdService.h"
 #include "platform/services/Automation.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
@@ -33,10 +34,7 @@ constexpr uint8_t kDisabledAlpha = 50;
 
 // The ad layer's first kind of interstitial. The HUD does not wait for it and
 // reads nothing back.
-void RequestInterstitial() {
-  RunStats::Add("interstitialRequests");
-  Log::Info("Ad: interstitial requested");
-}
+void RequestInterstitial() { AdService::ShowInterstitial(); }
 
 PlayerController* User() { return GameManager::instance ? GameManager::instance->playerInGame : nullptr; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adglue/AgreementHealth.h"
 #include "ai/AiController.h"
 #include "arena/FarmManager.h"
 #include "controls/FollowCamera.h"
@@ -378,6 +379,8 @@ void GameManager::ClosingArena() {
 // ---------------------------------------------------------------- results
 
 Routine GameManager::DeadCameraAnimation(int32_t lastScore, int32_t totalKills, float timeAlive, int32_t lastMass) {
+  // The ad layer's general ad break; the results do not wait for it.
+  AgreementHealth::ADCallNative();
   if (mainCamera) {
     constexpr float kDeathCameraSize = 20.0f;
     float t = 0.0f;

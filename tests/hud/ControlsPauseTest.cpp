@@ -2,6 +2,7 @@
 // Z and X, the pause button with its exit panel, the banner and the slides.
 #include "HudFixture.h"
 #include "platform/core/Stats.h"
+#include "platform/services/AdService.h"
 #include "platform/render/Input.h"
 #include "platform/ui/RectTransform.h"
 
@@ -88,11 +89,11 @@ TEST_F(HudControls, ZAndXInOneFrameBoostThenBomb) {
 
 TEST_F(HudControls, PauseAsksForAnAdOpensTheQuestionAndNoCarriesOn) {
   StartMatch();
-  const int64_t ads = RunStats::Get("interstitialRequests");
+  const int64_t ads = AdService::GetCounts().interstitials;
   Input::InjectKey(Key::Escape, true);  // Escape is the pause button
   Frames(1);
   Input::InjectKey(Key::Escape, false);
-  EXPECT_EQ(RunStats::Get("interstitialRequests"), ads + 1);
+  EXPECT_EQ(AdService::GetCounts().interstitials, ads + 1);
   ASSERT_TRUE(hud_->exitPanel->activeSelf());
   EXPECT_TRUE(hud_->blackPanel->activeSelf());
   EXPECT_TRUE(hud_->ignoreRaycastPanel->activeSelf());  // while it slides
@@ -104,7 +105,7 @@ TEST_F(HudControls, PauseAsksForAnAdOpensTheQuestionAndNoCarriesOn) {
   Input::InjectKey(Key::Escape, true);
   Frames(1);
   Input::InjectKey(Key::Escape, false);
-  EXPECT_EQ(RunStats::Get("interstitialRequests"), ads + 1);
+  EXPECT_EQ(AdService::GetCounts().interstitials, ads + 1);
   EXPECT_FALSE(hud_->blackPanel->activeSelf());
   Seconds(1.05f);
   EXPECT_FALSE(hud_->exitPanel->activeSelf());
@@ -116,9 +117,9 @@ TEST_F(HudControls, PauseAsksForAnAdOpensTheQuestionAndNoCarriesOn) {
 TEST_F(HudControls, PauseDuringTheClosingAsksForTheAdButOpensNothing) {
   StartMatch();
   gm_->CloseArena();
-  const int64_t ads = RunStats::Get("interstitialRequests");
+  const int64_t ads = AdService::GetCounts().interstitials;
   hud_->pauseButton->Press();
-  EXPECT_EQ(RunStats::Get("interstitialRequests"), ads + 1);
+  EXPECT_EQ(AdService::GetCounts().interstitials, ads + 1);
   EXPECT_FALSE(hud_->exitPanel->activeSelf());
 }
 

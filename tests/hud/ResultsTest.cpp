@@ -5,6 +5,7 @@
 #include "platform/core/Stats.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Input.h"
+#include "platform/services/AdService.h"
 
 namespace orb::test {
 
@@ -83,7 +84,9 @@ TEST_F(Results, TheDeathCameraZoomsInOnThePlaceOfDeath) {
   Seconds(0.5f);
   const float alive = camera.orthographicSize;
   ASSERT_GE(alive, 37.0f);
+  const long breaks = AdService::GetCounts().interstitials2;
   User().TakingDamage();
+  EXPECT_EQ(AdService::GetCounts().interstitials2, breaks + 1);  // the ad break, not waited for
   Seconds(0.6f);
   EXPECT_LT(camera.orthographicSize, alive);
   EXPECT_GT(camera.orthographicSize, 20.0f);
