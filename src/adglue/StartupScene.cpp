@@ -241,6 +241,7 @@ void BuildGameSceneAdGlue(Engine& engine) {
   apk.service = &button("ServiceButton", "Customer Service", 360);
   apk.more = &button("MoreGamesButton", "More Games", 680);
   apk.clean = &button("CleanButton", "Clean Package Data", 1000);
+  apk.clean->SetActive(false);  // shown only where the platform asks for it
 
   const StartupSceneData& values = GameSceneValues();
   FreeCoinPanel& freeCoins = BuildFreeCoinScreens(canvas);

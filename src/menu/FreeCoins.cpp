@@ -311,6 +311,24 @@ void FreeCoinPanel::ClickFreeCoinPanelArrow(int direction) {
   CheckFreeCoinPanel();
 }
 
+void FreeCoinPanel::ClickFreeCoinPanelExit() {
+  if (closeFreeCoinPanel) {
+    closeFreeCoinPanel();
+  } else if (freeCoinPanel) {
+    freeCoinPanel->SetActive(false);
+  }
+}
+
+void FreeCoinPanel::ClickEarnCoinPanelExit() {
+  // The message takes the free-coin panel with it.
+  if (closeEarnCoinPanel) {
+    closeEarnCoinPanel();
+    return;
+  }
+  if (earnCoinPanel) earnCoinPanel->SetActive(false);
+  if (freeCoinPanel) freeCoinPanel->SetActive(false);
+}
+
 void FreeCoinPanel::ShowEarnCoinPanel(int coin) {
   if (earnCoinPanel) earnCoinPanel->SetActive(true);
   if (!earnCoinText) return;

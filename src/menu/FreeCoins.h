@@ -168,6 +168,12 @@ class FreeCoinPanel : public Component {
 
   // The coin balance changed (the menu's shown balance follows).
   std::function<void()> onCoinsChanged;
+  // How the exits close the screens (the menu's exit types 2 and 4, with
+  // their slides); unset, they are simply hidden.
+  std::function<void()> closeFreeCoinPanel;
+  std::function<void()> closeEarnCoinPanel;
+  void ClickFreeCoinPanelExit();
+  void ClickEarnCoinPanelExit();
 
   // First frame: the store page and the connection flag come from the match
   // manager; with a connection the my-games list is read and the panel built.

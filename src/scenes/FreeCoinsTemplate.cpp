@@ -91,13 +91,8 @@ FreeCoinPanel& BuildFreeCoinScreens(GameObject& canvas) {
   panel.earnCoinText = &earnText;
   left.onClick.AddListener([&panel] { panel.ClickFreeCoinPanelArrow(-1); });
   right.onClick.AddListener([&panel] { panel.ClickFreeCoinPanelArrow(1); });
-  // The exits close as the menu's exit types 2 and 4 do: the message takes
-  // the panel with it.
-  exit.onClick.AddListener([&panelObject] { panelObject.SetActive(false); });
-  ok.onClick.AddListener([&panelObject, &earn] {
-    earn.SetActive(false);
-    panelObject.SetActive(false);
-  });
+  exit.onClick.AddListener([&panel] { panel.ClickFreeCoinPanelExit(); });
+  ok.onClick.AddListener([&panel] { panel.ClickEarnCoinPanelExit(); });
   panelObject.SetActive(false);
   earn.SetActive(false);
   return panel;
