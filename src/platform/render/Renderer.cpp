@@ -29,6 +29,8 @@ Color Lerp(const Color& a, const Color& b, float t) {
 
 // Keeps the current picture size while the needed one stays within a band
 // around it, so a slow zoom does not re-rasterise every few frames.
+constexpr float kMaxWorldTextPixels = 160.0f;
+
 int ChoosePixels(int current, float needed) {
   if (current > 0 && needed <= current * 1.25f && needed >= current * 0.7f) return current;
   return BucketPixels(needed);
@@ -212,7 +214,11 @@ void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
   const float scaleY = glm::distance(f.ToScreen(m, 0, 0), f.ToScreen(m, 0, 1));
   const float neededEm = em * scaleY;
   if (neededEm < 1.0f) return;
-  t.rasterPixels = ChoosePixels(t.rasterPixels, neededEm);
+  // World text is rasterised at most kMaxWorldTextPixels tall and scaled up
+  // beyond: a nameplate the camera zooms in on would otherwise put glyphs
+  // of every size up to 512 pixels into the text engine's glyph caches,
+  // which only a far larger bound holds in check.
+  t.rasterPixels = ChoosePixels(t.rasterPixels, std::min(neededEm, kMaxWorldTextPixels));
   TextStyle style;
   style.family = t.fontFamily;
   style.pixelSize = static_cast<float>(t.rasterPixels);
