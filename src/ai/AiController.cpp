@@ -75,15 +75,16 @@ float Draw(SecondsRange range) { return static_cast<float>(Random::Range(range.l
 
 glm::vec2 Position2D(const GameObject& object) { return glm::vec2(object.transform.Position()); }
 
-// Whether other is a foe of own in the current mode: teammates and blobs of
-// the same tag colour are dropped; without a mode nobody is a foe.
-bool IsFoe(const PlayerController& own, const PlayerController& other, Mode mode) {
-  switch (mode) {
-    case Mode::自由: return true;
-    case Mode::团队: return own.currentTeamModeColor != other.currentTeamModeColor;
-    case Mode::标记: return own.currentTagModeColor != other.currentTagModeColor;
-    default: return false;
+// Runs one armed countdown for dt; true (and disarmed) once it has run out.
+bool RunCountdown(bool& armed, float& timer, float dt) {
+  if (!armed) return false;
+  if (timer > 0.0f) {
+    timer -= dt;
+    return false;
   }
+  timer = 0.0f;
+  armed = false;
+  return true;
 }
 
 // The nearest of the hits' objects to from; the earlier hit wins a tie.
@@ -320,34 +321,10 @@ void AiController::CheckTimer() {
   // Countdowns pause while patrolling or while the goal is out of boost range.
   if (!playerController || currentState == patrolState || !isCanBoost) return;
   const float dt = Time::deltaTime();
-  if (checkAttackBoostTimer) {
-    if (attackBoostTimer > 0.0f) {
-      attackBoostTimer -= dt;
-    } else {
-      attackBoostTimer = 0.0f;
-      checkAttackBoostTimer = false;
-      FireBoost();
-    }
-  }
-  if (checkAvoidBoostTimer) {
-    if (avoidBoostTimer > 0.0f) {
-      avoidBoostTimer -= dt;
-    } else {
-      avoidBoostTimer = 0.0f;
-      checkAvoidBoostTimer = false;
-      FireBoost();
-    }
-  }
-  if (checkAvoidBombTimer) {
-    if (avoidBombTimer > 0.0f) {
-      avoidBombTimer -= dt;
-    } else {
-      avoidBombTimer = 0.0f;
-      checkAvoidBombTimer = false;
-      // The stock may have run out since the countdown was armed.
-      if (playerController->bombCount > 0) FireBomb();
-    }
-  }
+  if (ai_detail::RunCountdown(checkAttackBoostTimer, attackBoostTimer, dt)) FireBoost();
+  if (ai_detail::RunCountdown(checkAvoidBoostTimer, avoidBoostTimer, dt)) FireBoost();
+  // The stock may have run out since the countdown was armed.
+  if (ai_detail::RunCountdown(checkAvoidBombTimer, avoidBombTimer, dt) && playerController->bombCount > 0) FireBomb();
 }
 
 void AiController::FireBoost() {
@@ -436,7 +413,7 @@ void AiController::QueryRivals(float radius, std::vector<Collider*>& hits,
     const GameObject* parent = hit->gameObject().Parent();
     if (!parent || parent == self) continue;
     PlayerController* blob = BlobOf(parent);
-    if (!blob || !IsFoe(own, *blob, gm.currentGameMode)) continue;
+    if (!blob || !gm.AreFoes(own, *blob)) continue;
     out.push_back(blob);
   }
 }

@@ -20,12 +20,16 @@ struct ItemTemplateData {
   int32_t xpValue = 0;
 };
 
-struct ArenaData {
+// The food field's settings: FarmManager carries them as its base.
+struct FarmSettings {
   int32_t foodCount = 0;
   int32_t megaFoodCount = 0;
   int32_t ghostBonusCount = 0;
   int32_t portalCount = 0;
   int32_t ghostBonusRange = 0;
+};
+
+struct ArenaData : FarmSettings {
   ItemTemplateData foodPrefab;
   ItemTemplateData megaFoodPrefab;
   ItemTemplateData ghostBonusPrefab;

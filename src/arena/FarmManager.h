@@ -17,7 +17,7 @@ namespace orb {
 
 class Collider;
 
-class FarmManager : public Component, public SingleInstance<FarmManager> {
+class FarmManager : public Component, public SingleInstance<FarmManager>, public FarmSettings {
  public:
   FarmManager() : SingleInstance(this) {}
 
@@ -29,11 +29,6 @@ class FarmManager : public Component, public SingleInstance<FarmManager> {
   ItemTemplate megaFoodPrefab;
   ItemTemplate ghostBonusPrefab;
   ItemTemplate portalPrefab;
-  int32_t ghostBonusRange = 0;
-  int32_t foodCount = 0;
-  int32_t megaFoodCount = 0;
-  int32_t ghostBonusCount = 0;
-  int32_t portalCount = 0;
   std::vector<GameObject*> foods;
   std::vector<GameObject*> inActiveFoods;
   std::vector<GameObject*> megaFoods;

@@ -8,12 +8,16 @@ namespace orb {
 
 class DataObject;
 
-struct ControlsData {
-  glm::vec2 baseSize{240.0f, 240.0f};  // the stick's base, in canvas units
-  glm::vec2 knobSize{110.0f, 110.0f};
+// The joystick's looks: VirtualJoystick carries them as its base.
+struct JoystickLooks {
   Color bgVisible;
   Color joystickVisible;
   Color invisible;
+};
+
+struct ControlsData : JoystickLooks {
+  glm::vec2 baseSize{240.0f, 240.0f};  // the stick's base, in canvas units
+  glm::vec2 knobSize{110.0f, 110.0f};
   float followSpeed = 6.0f;
   float startOrthographicSize = 37.0f;
 };

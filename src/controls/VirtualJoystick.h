@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 #include <optional>
 
+#include "controls/ControlsData.h"
 #include "platform/core/Color.h"
 #include "platform/core/Object.h"
 #include "platform/ui/EventSystem.h"
@@ -24,14 +25,12 @@ class Image;
 class VirtualJoystick : public Component,
                         public ui::IDragHandler,
                         public ui::IEndDragHandler,
-                        public ui::IPointerEnterHandler {
+                        public ui::IPointerEnterHandler,
+                        public JoystickLooks {
  public:
   PlayerController* playerScript = nullptr;
   ui::Image* bgImg = nullptr;
   ui::Image* jsImg = nullptr;
-  Color bgVisible;
-  Color joystickVisible;
-  Color invisible;
   glm::vec3 InputDirection{0.0f};
   bool isClicked = false;
 

@@ -224,31 +224,34 @@ void GameManager::CollisionBetweenPlayers(PlayerController& player1, PlayerContr
   const float m2 = static_cast<float>(player2.currentMass);
   if (player1.isHaveShield || player2.isHaveShield) return;
   using CT = PlayerController::CharacterType;
-  if (player1.currentCharacterType == CT::Ghost) {
-    if (player1.absorbTimer != 0.0f) return;
-    if (m2 < tol * 1.1f * m1) {
-      player2.TakingDamage(&player1);
-    } else {
-      player2.EatFood(-TruncToInt(m2 * 0.18f));
-      player1.absorbTimer = 0.1f;
-      RunStats::Add("drains");
-    }
-    return;
-  }
-  if (player2.currentCharacterType == CT::Ghost) {
-    if (player2.absorbTimer != 0.0f) return;
-    if (m1 < tol * 1.1f * m2) {
-      player1.TakingDamage(&player2);
-    } else {
-      player1.EatFood(-TruncToInt(m1 * 0.18f));
-      player2.absorbTimer = 0.1f;
-      RunStats::Add("drains");
-    }
-    return;
-  }
+  if (player1.currentCharacterType == CT::Ghost) return GhostContact(player1, player2);
+  if (player2.currentCharacterType == CT::Ghost) return GhostContact(player2, player1);
   if (player1.GetCellSize() == player1.GetMaxCellSize() && player2.GetCellSize() == player2.GetMaxCellSize()) return;
   if (tol * m1 > m2) player2.TakingDamage(&player1);
   if (tol * m2 > m1) player1.TakingDamage(&player2);
+}
+
+void GameManager::GhostContact(PlayerController& ghost, PlayerController& other) {
+  if (ghost.absorbTimer != 0.0f) return;
+  const float mGhost = static_cast<float>(ghost.currentMass);
+  const float mOther = static_cast<float>(other.currentMass);
+  if (mOther < eatingTolerance * 1.1f * mGhost) {
+    other.TakingDamage(&ghost);
+  } else {
+    other.EatFood(-TruncToInt(mOther * 0.18f));
+    ghost.absorbTimer = 0.1f;
+    RunStats::Add("drains");
+  }
+}
+
+bool GameManager::AreFoes(const PlayerController& a, const PlayerController& b) const {
+  switch (currentGameMode) {
+    case GameMode::自由: return true;
+    case GameMode::团队: return a.currentTeamModeColor != b.currentTeamModeColor;
+    case GameMode::标记: return a.currentTagModeColor != b.currentTagModeColor;
+    case GameMode::Last: return false;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- modes and AI identity

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "match/MatchData.h"
 #include "platform/core/Color.h"
 #include "platform/core/Object.h"
 #include "platform/core/Singleton.h"
@@ -24,7 +25,7 @@ class Camera;
 class FollowCamera;
 class PlayerController;
 
-class GameManager : public Component, public SingleInstance<GameManager> {
+class GameManager : public Component, public SingleInstance<GameManager>, public MatchSettings {
  public:
   GameManager() : SingleInstance(this) {}
 
@@ -37,57 +38,24 @@ class GameManager : public Component, public SingleInstance<GameManager> {
   using PlayerTemplate = std::function<PlayerController&(GameObject& parent)>;
 
   // ---------------------------------------------------------------- fields
+  // (the scene data's settings come from the MatchSettings base)
   float lastPauseTime = 0.0f;
   int32_t lastPlayerMass = 0;
   int32_t lastPlayerTotalKill = 0;
   int32_t lastPlayerBombCount = 0;
   int32_t lastPlayerMaxScore = 0;
-  std::string encryptedPrefsPassword;
-  std::string encryptedPrefsSalt;
-  std::string ffaModeLeaderboardIDiOS;
-  std::string teamModeLeaderboardIDiOS;
-  std::string ffaModeLeaderboardIDAndroid;
-  std::string teamModeLeaderboardIDAndroid;
-  std::string oneSignalAppID;
   GameObject* playersParent = nullptr;
   int32_t joinSameServerCount = 0;
-  int32_t joinSameServerMaxCount = 0;
-  LayerMask playerLayerMask = 0;
-  LayerMask megaFoodLayerMask = 0;
-  LayerMask ghostBonusLayerMask = 0;
   FollowCamera* camera = nullptr;
   Camera* mainCamera = nullptr;
   GameMode lastGameMode = GameMode::Last;
   GameMode currentGameMode = GameMode::自由;
   GameState currentGameState = GameState::Menu;
-  int32_t playerCount = 0;
-  std::vector<Color> inGameObjectColors;
-  Color teamModeRedColor;
-  Color teamModeBlueColor;
-  Color tagModeRedColor;
-  Color tagModeBlueColor;
-  Color tagModeGreenColor;
-  Color tagModePurpleColor;
-  std::array<int32_t, 2> areaRangeX{0, 0};
-  std::array<int32_t, 2> areaRangeY{0, 0};
   PlayerTemplate playerPrefab;
   PlayerController* playerInGame = nullptr;
   std::vector<PlayerController*> playerList;
-  bool internetConnection = false;
   bool isClosingArena = false;
-  std::string androidURL;
-  std::string appleID;
-  std::string androidJointSoftURL;
-  std::string appleJointSoftUrl;
-  std::string facebookUrl;
-  std::string twitterUrl;
-  std::string instagramUrl;
-  std::string youtubeURL;
-  std::string googlePlayStoreUrl;
-  std::string AppStoreUrl;
-  int32_t tagModeColorCount = 0;
   GameObject* bombsParent = nullptr;
-  float eatingTolerance = 0.0f;
 
   // ---------------------------------------------------------------- engine moments
   void Awake() override;   // screen stays awake; 60 frames per second
@@ -107,6 +75,10 @@ class GameManager : public Component, public SingleInstance<GameManager> {
   // ---------------------------------------------------------------- combat
   // Resolves one touching pair of foes; player1 has the higher index.
   void CollisionBetweenPlayers(PlayerController& player1, PlayerController& player2);
+  // Whether a and b are foes in the current mode: in free-for-all everyone
+  // is, in teams and tag those of another team or tag colour; without a mode
+  // nobody is.
+  bool AreFoes(const PlayerController& a, const PlayerController& b) const;
 
   // ---------------------------------------------------------------- modes and AI identity
   void ChangeGameMode();
@@ -134,6 +106,9 @@ class GameManager : public Component, public SingleInstance<GameManager> {
   Routine DeadCameraAnimation(int32_t lastScore, int32_t totalKills, float timeAlive, int32_t lastMass);
   void ApplyUsedSkinAndFont();
   PlayerController* GetFirstPlayer();
+  // A ghost touching a blob: swallows it when it is small enough, else
+  // drains it (at most once per absorb pause).
+  void GhostContact(PlayerController& ghost, PlayerController& other);
 
   std::vector<PlayerController*> sortScratch_;
   PlayerController* lastLeader_ = nullptr;  // for counting crown changes

@@ -27,8 +27,9 @@ struct Layers {
   int portal = 14;
 };
 
-// Everything the player template is built from.
-struct PlayerTemplateData {
+// The player controller's settings: PlayerController carries them as its
+// base, so they read as its own fields.
+struct PlayerSettings {
   float sizeMultiplier = 1000.0f;
   int32_t minMass = 10;
   int32_t maxMass = 10000;
@@ -42,6 +43,11 @@ struct PlayerTemplateData {
   Color shieldColor{1.0f, 1.0f, 1.0f, 0.55f};
   glm::vec2 defaultPlayerSize{0.5f, 0.5f};
   int32_t boostSpeed = 100;  // before the first mass change of a run
+};
+
+// Everything the player template is built from: the controller's settings
+// and the parts the template alone uses.
+struct PlayerTemplateData : PlayerSettings {
   // Physical body: rigid body mass and damping; colliders in body-node units.
   float bodyMass = 1.0f;
   float linearDamping = 4.0f;
@@ -55,7 +61,9 @@ struct PlayerTemplateData {
   float nickNameCharacterSize = 0.12f;  // world units per font size unit of the label
 };
 
-struct MatchData {
+// The match manager's settings: GameManager carries them as its base, so
+// they read as its own fields (GameManager::instance->areaRangeX).
+struct MatchSettings {
   std::string encryptedPrefsPassword;
   std::string encryptedPrefsSalt;
   std::string ffaModeLeaderboardIDiOS;
@@ -64,11 +72,9 @@ struct MatchData {
   std::string teamModeLeaderboardIDAndroid;
   std::string oneSignalAppID;
   int32_t joinSameServerMaxCount = 5;
-  Layers layers;
   uint32_t playerLayerMask = 0;
   uint32_t megaFoodLayerMask = 0;
   uint32_t ghostBonusLayerMask = 0;
-  int32_t currentGameMode = 0;
   int32_t playerCount = 24;
   std::vector<Color> inGameObjectColors;
   Color teamModeRedColor;
@@ -92,6 +98,11 @@ struct MatchData {
   std::string AppStoreUrl;
   int32_t tagModeColorCount = 4;
   float eatingTolerance = 0.8f;
+};
+
+struct MatchData : MatchSettings {
+  Layers layers;
+  int32_t currentGameMode = 0;  // the mode the arena starts in
   PlayerTemplateData playerPrefab;
 };
 

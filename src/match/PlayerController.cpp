@@ -396,14 +396,7 @@ void PlayerController::OnTriggerEnter(Collider& other) {
     const Bomb* bomb = item.GetComponent<Bomb>();
     const PlayerController* owner = bomb ? bomb->player : nullptr;
     if (!owner) return;
-    bool slowed = false;
-    switch (GameManager::instance->currentGameMode) {
-      case GameManager::GameMode::自由: slowed = true; break;
-      case GameManager::GameMode::团队: slowed = owner->currentTeamModeColor != currentTeamModeColor; break;
-      case GameManager::GameMode::标记: slowed = owner->currentTagModeColor != currentTagModeColor; break;
-      case GameManager::GameMode::Last: slowed = false; break;
-    }
-    if (slowed) {
+    if (GameManager::instance->AreFoes(*owner, *this)) {
       isSlowMove = true;
       slowMoveTimer = 3.5f;
     }
@@ -425,14 +418,8 @@ void PlayerController::OnCollisionStay(const Collision& collision) {
   if (!o || o == this) return;
   if (currentCharacterType == CharacterType::Ghost && o->currentCharacterType == CharacterType::Ghost) return;
   GameManager& gm = *GameManager::instance;
-  bool foes = false;
-  switch (gm.currentGameMode) {
-    case GameManager::GameMode::自由: foes = true; break;
-    case GameManager::GameMode::团队: foes = o->currentTeamModeColor != currentTeamModeColor; break;
-    case GameManager::GameMode::标记: foes = o->currentTagModeColor != currentTagModeColor; break;
-    case GameManager::GameMode::Last: return;
-  }
-  if (foes) {
+  if (gm.currentGameMode == GameManager::GameMode::Last) return;
+  if (gm.AreFoes(*this, *o)) {
     if (o->playerIndex < playerIndex) gm.CollisionBetweenPlayers(*this, *o);
   } else if (o->currentMass > currentMass && playerType == PlayerType::AI && aiController) {
     aiController->ChangePositionPatrol();

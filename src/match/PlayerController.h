@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "match/MatchData.h"
 #include "platform/core/Color.h"
 #include "platform/core/Object.h"
 #include "platform/core/Time.h"
@@ -32,7 +33,7 @@ class TrailRenderer;
 class VirtualJoystick;
 class XpFood;
 
-class PlayerController : public Component {
+class PlayerController : public Component, public PlayerSettings {
  public:
   // ---------------------------------------------------------------- enumerations
   enum class PlayerType : int32_t { Player = 0, AI = 1 };
@@ -51,6 +52,7 @@ class PlayerController : public Component {
   static constexpr float kNickNameHeight = 4.5f;
 
   // ---------------------------------------------------------------- fields
+  // (the scene data's settings come from the PlayerSettings base)
   float currentMovementSpeed = 0.0f;
   float cellSizeLerpSpeed = 0.0f;
   Color currentColor;
@@ -72,14 +74,8 @@ class PlayerController : public Component {
   CircleCollider2D* circleCollider = nullptr;
   PolygonCollider2D* ghostCollider = nullptr;
   Collider* bombCollider = nullptr;
-  Color shieldColor;
-  float sizeMultiplier = 1.0f;
   std::string circlePlayerSprite;
   std::string ghostPlayerSprite;
-  float ghostTime = 0.0f;
-  float ghostMovementSpeedMultiplier = 1.0f;
-  float ghostSlowMovementSpeedMultiplier = 1.0f;
-  int32_t boostSpeed = 0;
   TrailRenderer* thisTrailRenderer = nullptr;
   Bomb* myBomb = nullptr;
   AiController* aiController = nullptr;
@@ -93,7 +89,6 @@ class PlayerController : public Component {
   bool isCanThrowBomb = false;
   bool isCanBoost = false;
   float ghostTimer = 0.0f;
-  int32_t minMass = 1;
   bool isHaveShield = true;
   bool isFirst = false;
   float timeAlive = 0.0f;
@@ -102,10 +97,6 @@ class PlayerController : public Component {
   float bombTimer = 0.0f;
   float slowMoveTimer = 0.0f;
   int32_t totalKill = 0;
-  float rotationSpeed = 0.0f;
-  float startMovementSpeed = 0.0f;
-  float minMovementSpeed = 0.0f;
-  float minGhostTime = 0.0f;
   SpriteRenderer* playerBodyRenderer = nullptr;
   SpriteRenderer* eyeRenderer = nullptr;
   SpriteRenderer* crownRenderer = nullptr;
@@ -119,8 +110,6 @@ class PlayerController : public Component {
   std::string name;
   TextRenderer* nickNameTextMesh = nullptr;
   int32_t bombCount = 0;
-  int32_t maxMass = 1;
-  glm::vec2 defaultPlayerSize{1.0f, 1.0f};
 
   // ---------------------------------------------------------------- life
   // Begins a life: spawn point, reset, colours, shield. The caller activates

@@ -42,11 +42,7 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
 
   GameObject& farmObject = engine.CreateObject("FarmManager");
   auto& farm = farmObject.AddComponent<FarmManager>();
-  farm.foodCount = data.arena.foodCount;
-  farm.megaFoodCount = data.arena.megaFoodCount;
-  farm.ghostBonusCount = data.arena.ghostBonusCount;
-  farm.portalCount = data.arena.portalCount;
-  farm.ghostBonusRange = data.arena.ghostBonusRange;
+  static_cast<FarmSettings&>(farm) = data.arena;
   auto shape = std::make_shared<int>(0);
   farm.foodPrefab = [shared, shape](GameObject& parent) -> GameObject& {
     return BuildFood(parent, shared->match, shared->arena, shared->art, (*shape)++);
@@ -66,48 +62,15 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
 
   GameObject& managers = engine.CreateObject("GameManager");
   auto& gm = managers.AddComponent<GameManager>();
-  gm.encryptedPrefsPassword = m.encryptedPrefsPassword;
-  gm.encryptedPrefsSalt = m.encryptedPrefsSalt;
-  gm.ffaModeLeaderboardIDiOS = m.ffaModeLeaderboardIDiOS;
-  gm.teamModeLeaderboardIDiOS = m.teamModeLeaderboardIDiOS;
-  gm.ffaModeLeaderboardIDAndroid = m.ffaModeLeaderboardIDAndroid;
-  gm.teamModeLeaderboardIDAndroid = m.teamModeLeaderboardIDAndroid;
-  gm.oneSignalAppID = m.oneSignalAppID;
+  static_cast<MatchSettings&>(gm) = m;
+  gm.currentGameMode = static_cast<GameManager::GameMode>(options.gameMode.value_or(m.currentGameMode));
   gm.playersParent = &players;
-  gm.joinSameServerMaxCount = m.joinSameServerMaxCount;
-  gm.playerLayerMask = m.playerLayerMask;
-  gm.megaFoodLayerMask = m.megaFoodLayerMask;
-  gm.ghostBonusLayerMask = m.ghostBonusLayerMask;
+  gm.bombsParent = &bombs;
   gm.camera = &follow;
   gm.mainCamera = &camera;
-  gm.currentGameMode = static_cast<GameManager::GameMode>(options.gameMode.value_or(m.currentGameMode));
-  gm.playerCount = m.playerCount;
-  gm.inGameObjectColors = m.inGameObjectColors;
-  gm.teamModeRedColor = m.teamModeRedColor;
-  gm.teamModeBlueColor = m.teamModeBlueColor;
-  gm.tagModeRedColor = m.tagModeRedColor;
-  gm.tagModeBlueColor = m.tagModeBlueColor;
-  gm.tagModeGreenColor = m.tagModeGreenColor;
-  gm.tagModePurpleColor = m.tagModePurpleColor;
-  gm.areaRangeX = m.areaRangeX;
-  gm.areaRangeY = m.areaRangeY;
   gm.playerPrefab = [shared](GameObject& parent) -> PlayerController& {
     return BuildPlayer(parent, shared->match, shared->art);
   };
-  gm.internetConnection = m.internetConnection;
-  gm.androidURL = m.androidURL;
-  gm.appleID = m.appleID;
-  gm.androidJointSoftURL = m.androidJointSoftURL;
-  gm.appleJointSoftUrl = m.appleJointSoftUrl;
-  gm.facebookUrl = m.facebookUrl;
-  gm.twitterUrl = m.twitterUrl;
-  gm.instagramUrl = m.instagramUrl;
-  gm.youtubeURL = m.youtubeURL;
-  gm.googlePlayStoreUrl = m.googlePlayStoreUrl;
-  gm.AppStoreUrl = m.AppStoreUrl;
-  gm.tagModeColorCount = m.tagModeColorCount;
-  gm.bombsParent = &bombs;
-  gm.eatingTolerance = m.eatingTolerance;
   managers.AddComponent<UpdateManager>();
 
   // The program's own machinery for its runs (start path, pilot, checks).

@@ -73,24 +73,15 @@ HudScreen BuildHud(Engine& engine, const GameSceneData& data) {
   area.AddComponent<JoystickArea>();
   hud.moveArea = &area;
   {
-    GameObject& stick = engine.CreateObject("MoveJoystick", &canvas);
-    auto& rect = stick.AddComponent<RectTransform>();
-    rect.SetAnchor(glm::vec2(0.0f, 0.0f));
-    rect.sizeDelta = controls.baseSize;
-    rect.SetAnchoredPosition(controls.baseSize);
-    auto& base = stick.AddComponent<ui::Image>();
-    base.sprite = sp.joystickBase;
-    GameObject& knobObject = engine.CreateObject("Knob", &stick);
-    auto& knobRect = knobObject.AddComponent<RectTransform>();
-    knobRect.sizeDelta = controls.knobSize;
-    auto& knob = knobObject.AddComponent<ui::Image>();
-    knob.sprite = sp.joystickKnob;
-    auto& joystick = stick.AddComponent<VirtualJoystick>();
+    ui::Image& base = CreateImage(canvas, "MoveJoystick",
+                                  {.anchorMin = {0, 0}, .anchorMax = {0, 0}, .position = controls.baseSize,
+                                   .size = controls.baseSize},
+                                  sp.joystickBase);
+    ui::Image& knob = CreateImage(base.gameObject(), "Knob", {.size = controls.knobSize}, sp.joystickKnob);
+    auto& joystick = base.gameObject().AddComponent<VirtualJoystick>();
     joystick.bgImg = &base;
     joystick.jsImg = &knob;
-    joystick.bgVisible = controls.bgVisible;
-    joystick.joystickVisible = controls.joystickVisible;
-    joystick.invisible = controls.invisible;
+    static_cast<JoystickLooks&>(joystick) = controls;
     hud.moveJoystick = &joystick;
   }
 

@@ -97,26 +97,16 @@ PlayerController& BuildPlayer(GameObject& parent, const MatchData& match, const 
   bombNode.SetActive(false);
 
   auto& p = root.AddComponent<PlayerController>();
+  static_cast<PlayerSettings&>(p) = t;
   p.rb = &rb;
   p.circleCollider = &circle;
   p.ghostCollider = &ghost;
   p.thisCollider = &circle;
   p.bombCollider = &bombCollider;
-  p.shieldColor = t.shieldColor;
-  p.sizeMultiplier = t.sizeMultiplier;
   p.circlePlayerSprite = art.body;
   p.ghostPlayerSprite = art.ghost;
-  p.ghostTime = t.ghostTime;
-  p.ghostMovementSpeedMultiplier = t.ghostMovementSpeedMultiplier;
-  p.ghostSlowMovementSpeedMultiplier = t.ghostSlowMovementSpeedMultiplier;
-  p.boostSpeed = t.boostSpeed;
   p.thisTrailRenderer = &trail;
   p.myBomb = &bomb;
-  p.minMass = t.minMass;
-  p.rotationSpeed = t.rotationSpeed;
-  p.startMovementSpeed = t.startMovementSpeed;
-  p.minMovementSpeed = t.minMovementSpeed;
-  p.minGhostTime = t.minGhostTime;
   p.playerBodyRenderer = &bodySprite;
   p.eyeRenderer = &eye;
   p.crownRenderer = &crown;
@@ -126,8 +116,6 @@ PlayerController& BuildPlayer(GameObject& parent, const MatchData& match, const 
   p.teethsTransform = &teeth;
   p.teethAnimTransform = &teethAnim;
   p.nickNameTextMesh = &label;
-  p.maxMass = t.maxMass;
-  p.defaultPlayerSize = t.defaultPlayerSize;
   return p;
 }
 
