@@ -8,82 +8,35 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
-#include <cmath>
-#include <filesystem>
 #include <memory>
-#include <unistd.h>
 #include <vector>
 
 #include "arena/FarmManager.h"
 #include "match/GameManager.h"
 #include "match/PlayerController.h"
-#include "platform/core/Data.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
-#include "platform/store/EncryptedPrefs.h"
-#include "platform/store/SettingsStore.h"
-#include "app/RunHarness.h"
-#include "scenes/GameScene.h"
+#include "support/MatchScenario.h"
 
 namespace {
 
 using namespace orb;
 
 constexpr float kFrame = 1.0f / 60.0f;
+using test::kCrowd;
 
-// The crowd: 600 AI blobs and the user among 10 000 food items, in an arena
-// grown to keep the shipped density of blobs (mega food, ghost bonuses and
-// portals grow with the area).
-constexpr int kCrowd = 0;
-constexpr int kCrowdBlobs = 601;
-constexpr int kCrowdFood = 10000;
-
-GameSceneData ScaledData(int size) {
-  SetDataRoot(std::filesystem::path(ORB_SOURCE_DIR) / "data");
-  GameSceneData d = LoadGameSceneData();
-  const float area = size == kCrowd ? static_cast<float>(kCrowdBlobs) / static_cast<float>(d.match.playerCount)
-                                    : static_cast<float>(size);
-  const float grow = std::sqrt(area);
-  for (auto* range : {&d.match.areaRangeX, &d.match.areaRangeY}) {
-    (*range)[0] = static_cast<int32_t>(std::lround((*range)[0] * grow));
-    (*range)[1] = static_cast<int32_t>(std::lround((*range)[1] * grow));
-  }
-  auto times = [area](int32_t n) { return static_cast<int32_t>(std::lround(static_cast<float>(n) * area)); };
-  d.match.playerCount = size == kCrowd ? kCrowdBlobs : d.match.playerCount * size;
-  d.arena.foodCount = size == kCrowd ? kCrowdFood : d.arena.foodCount * size;
-  d.arena.megaFoodCount = times(d.arena.megaFoodCount);
-  d.arena.ghostBonusCount = times(d.arena.ghostBonusCount);
-  d.arena.portalCount = times(d.arena.portalCount);
-  return d;
-}
-
-// A running arena: the scene built, a match started, a few seconds played.
+// A running arena: the shared whole-match scenario at scale k, without the
+// per-frame rule checks (test machinery), a few seconds played.
 struct Arena {
-  std::filesystem::path folder;
-  std::unique_ptr<SettingsStore> store;
-  std::unique_ptr<Engine> engine;
-  std::unique_ptr<PhysicsWorld> physics;
+  test::HeadlessGame game{{.seed = 1, .inputSystem = false}};
+  Engine* engine = &game.engine();
+  PhysicsWorld* physics = &game.physics();
 
   explicit Arena(int k) {
-    folder = std::filesystem::temp_directory_path() / ("orbivore-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    store = std::make_unique<SettingsStore>(folder / "profile.db");
-    Prefs::Use(store.get());
-    EncryptedPrefs::SetFile(folder / EncryptedPrefs::kDefaultFileName);
-    Random::Seed(1);
-    engine = std::make_unique<Engine>();
-    physics = std::make_unique<PhysicsWorld>(*engine);
-    BuildGameScene(*engine, ScaledData(k), WithRunHarness({.autopilot = true}));
-    for (int i = 0; i < 300; ++i) engine->RunFrame(kFrame);
-  }
-  ~Arena() {
-    physics.reset();
-    engine.reset();
-    Prefs::Use(nullptr);
-    store.reset();
-    std::filesystem::remove_all(folder);
+    test::StartMatchScenario(game, {.seed = 1, .scale = k, .checkInvariants = false});
+    game.Frames(299);
   }
 };
 

@@ -30,10 +30,10 @@ struct GameSceneParts {
 
 struct GameSceneOptions {
   // The game mode the arena starts in, in place of the scene data's.
-  std::optional<int32_t> gameMode;
+  std::optional<int32_t> gameMode{};
   // Called once at the end of the build (the program's run harness: its
   // start path, the pilot, the invariant checks; see src/app/RunHarness.h).
-  std::function<void(const GameSceneParts&)> addRunHarness;
+  std::function<void(const GameSceneParts&)> addRunHarness{};
 };
 
 // "ffa", "teams", "tag" -> the game mode's number; nothing for other names.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/store/TempDir.h"
+#include "support/TempDir.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 #include "platform/services/AdService.h"

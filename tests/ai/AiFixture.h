@@ -1,6 +1,6 @@
 #pragma once
-// The real game scene, headless, with the AI blobs placed by hand: engine,
-// Box2D world, a fresh profile in a temporary folder, the scene data of data/.
+// The real game scene, headless (see support/HeadlessGame.h), with the AI
+// blobs placed by hand.
 // Players are created inactive by the scene's first frame; a test brings the
 // few it needs to life with Place and then drives the brain directly, or
 // runs frames to let the timed checks and the per-frame steps do it.
@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "ai/AiController.h"
 #include "match/GameManager.h"
@@ -19,10 +18,9 @@
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Input.h"
-#include "platform/store/EncryptedPrefs.h"
-#include "platform/store/SettingsStore.h"
 #include "app/RunHarness.h"
 #include "scenes/GameScene.h"
+#include "support/HeadlessGame.h"
 
 namespace orb::test {
 
@@ -34,36 +32,21 @@ class AiFixture : public ::testing::Test {
   using Shape = PlayerController::CharacterType;
 
   void SetUp() override {
-    SetDataRoot(std::filesystem::path(ORB_SOURCE_DIR) / "data");
-    static int counter = 0;
-    folder_ = std::filesystem::temp_directory_path() /
-              ("orbivore-ai-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    store_ = std::make_unique<SettingsStore>(folder_ / "profile.db");
-    Prefs::Use(store_.get());
-    EncryptedPrefs::SetFile(folder_ / EncryptedPrefs::kDefaultFileName);
-    Input::Reset();
-    Random::Seed(11);
-    engine_ = std::make_unique<Engine>();
-    physics_ = std::make_unique<PhysicsWorld>(*engine_);
+    game_ = std::make_unique<HeadlessGame>(HeadlessGame::Options{.seed = 11, .inputSystem = false});
+    engine_ = &game_->engine();
     data_ = LoadGameSceneData();
   }
 
   void TearDown() override {
-    physics_.reset();
-    engine_.reset();
-    Input::Reset();
-    Prefs::Use(nullptr);
-    store_.reset();
-    std::filesystem::remove_all(folder_);
+    engine_ = nullptr;
+    gm_ = nullptr;
+    items_ = nullptr;
+    game_.reset();
   }
 
   // Builds the scene and runs its first frame (players created, all inactive).
   void Build(bool autoStart = false) {
-    BuildGameScene(*engine_, data_, WithRunHarness({.startMatchesAutomatically = autoStart}));
-    Frames(1);
-    gm_ = GameManager::instance;
+    gm_ = game_->Build(data_, WithRunHarness({.startMatchesAutomatically = autoStart}));
     ASSERT_NE(gm_, nullptr);
     ASSERT_GE(gm_->playerList.size(), 8u);
   }
@@ -119,10 +102,8 @@ class AiFixture : public ::testing::Test {
   // How far a blob's body reaches beyond its centre (queries hit bodies, not centres).
   static float BodyRadius(const PlayerController& p) { return p.circleCollider->WorldRadius(); }
 
-  std::filesystem::path folder_;
-  std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<Engine> engine_;
-  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<HeadlessGame> game_;
+  Engine* engine_ = nullptr;
   GameSceneData data_;
   GameManager* gm_ = nullptr;
 

@@ -10,9 +10,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using orb::test::TempDir;
 
 struct Result {
   int code;
@@ -34,15 +37,8 @@ Result RunOrbivore(const std::string& args, const std::string& prefix = "") {
 
 class CommandLine : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("orbivore-cli-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
   std::string Profile() const { return "--profile " + (dir / "profile").string(); }
-  fs::path dir;
+  TempDir dir{"cli"};
 };
 
 nlohmann::json ReadJson(const fs::path& file) {
@@ -169,7 +165,7 @@ TEST_F(CommandLine, ReportGoesOnlyIntoRegularFiles) {
   }
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_TRUE(fs::is_directory(folder));
-  for (const auto& entry : fs::directory_iterator(dir)) {
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
     EXPECT_EQ(entry.path().filename().string().find(".XXX"), std::string::npos);
     EXPECT_NE(entry.path().filename().string().front(), '.') << "a temporary file was left: " << entry.path();
   }

@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 // Fontconfig keeps its font cache for the life of the process and cannot be
 // shut down while Pango holds fonts; the sanitizer build's leak checker is told
 // to ignore what it allocates.
@@ -156,14 +158,14 @@ TEST(Sprites, EverySvgLoadsWithoutDiagnosticsAndRendersVisiblyAt64Px) {
 // The check above relies on librsvg's log reaching us; a file with a broken
 // value and a dangling paint reference must be reported.
 TEST(Sprites, BrokenSvgIsReported) {
-  const fs::path file = fs::temp_directory_path() / "orb_art_broken.svg";
+  const orb::test::TempDir dir("art");
+  const fs::path file = dir / "broken.svg";
   {
     std::ofstream out(file);
     out << R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)svg"
         << R"svg(<rect width="10" height="zz" fill="#12345g"/><circle cx="5" cy="5" r="4" fill="url(#none)"/></svg>)svg";
   }
   const Rendered r = RenderSvg(file, 64);
-  fs::remove(file);
   EXPECT_NE(r.log.find("zz"), std::string::npos) << r.log;
   EXPECT_NE(r.log.find("#none"), std::string::npos) << r.log;
 

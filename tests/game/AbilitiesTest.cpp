@@ -18,9 +18,7 @@ class Abilities : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    Build();
-    gm_->StartGame();
-    Frames(1);
+    StartMatch();
     ClearArena();
   }
   VirtualJoystick& Stick() {

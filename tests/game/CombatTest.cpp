@@ -13,9 +13,7 @@ class Combat : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    Build();
-    gm_->StartGame();
-    Frames(1);
+    StartMatch();
     ClearArena();
   }
   GameObject& FirstFood() {

@@ -13,9 +13,7 @@ class Controls : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    Build();
-    gm_->StartGame();
-    Frames(1);
+    StartMatch();
     GameObject* stick = engine_->Find("MoveJoystick");
     ASSERT_NE(stick, nullptr);
     js_ = stick->GetComponent<VirtualJoystick>();

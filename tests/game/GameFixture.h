@@ -1,12 +1,11 @@
 #pragma once
-// A real game scene, headless: engine, Box2D world, a fresh profile in a
-// temporary folder, the scene data of data/ (or a changed copy of it).
+// A real game scene, headless (see support/HeadlessGame.h), built from the
+// scene data of data/ or a changed copy of it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 #include "ai/AiController.h"
 #include "arena/FarmManager.h"
@@ -22,57 +21,39 @@
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 #include "platform/render/Camera.h"
-#include "platform/store/EncryptedPrefs.h"
-#include "platform/store/SettingsStore.h"
 #include "app/RunHarness.h"
 #include "scenes/GameScene.h"
+#include "support/HeadlessGame.h"
 
 namespace orb::test {
-
-inline std::filesystem::path FreshFolder(const std::string& name) {
-  static int counter = 0;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("orbivore-game-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
 
 class GameFixture : public ::testing::Test {
  protected:
   static constexpr float kFrame = 1.0f / 60.0f;
 
   void SetUp() override {
-    SetDataRoot(std::filesystem::path(ORB_SOURCE_DIR) / "data");
-    folder_ = FreshFolder("profile");
-    store_ = std::make_unique<SettingsStore>(folder_ / "profile.db");
-    Prefs::Use(store_.get());
-    EncryptedPrefs::SetFile(folder_ / EncryptedPrefs::kDefaultFileName);
-    Input::Reset();
-    RunStats::Reset();
-    Random::Seed(7);
-    engine_ = std::make_unique<Engine>();
-    physics_ = std::make_unique<PhysicsWorld>(*engine_);
-    input_ = std::make_unique<InputSystem>(*engine_);
+    game_ = std::make_unique<HeadlessGame>(HeadlessGame::Options{.seed = 7});
+    engine_ = &game_->engine();
     data_ = LoadGameSceneData();
   }
 
   void TearDown() override {
-    input_.reset();
-    physics_.reset();
-    engine_.reset();
-    Input::Reset();
-    Prefs::Use(nullptr);
-    store_.reset();
-    std::filesystem::remove_all(folder_);
+    engine_ = nullptr;
+    gm_ = nullptr;
+    game_.reset();
   }
 
   // Builds the scene from data_ and runs the first frame (players created).
   void Build(bool autoStart = false) {
-    BuildGameScene(*engine_, data_, WithRunHarness({.startMatchesAutomatically = autoStart}));
-    Frames(1);
-    gm_ = GameManager::instance;
+    gm_ = game_->Build(data_, WithRunHarness({.startMatchesAutomatically = autoStart}));
     ASSERT_NE(gm_, nullptr);
+  }
+
+  // Builds the scene and starts a match, as Play does; its first frame runs.
+  void StartMatch() {
+    Build();
+    gm_->StartGame();
+    Frames(1);
   }
 
   void Frames(int count) {
@@ -119,11 +100,8 @@ class GameFixture : public ::testing::Test {
     p.rb->SetVelocity(glm::vec2(0.0f));
   }
 
-  std::filesystem::path folder_;
-  std::unique_ptr<SettingsStore> store_;
-  std::unique_ptr<Engine> engine_;
-  std::unique_ptr<PhysicsWorld> physics_;
-  std::unique_ptr<InputSystem> input_;
+  std::unique_ptr<HeadlessGame> game_;
+  Engine* engine_ = nullptr;
   GameSceneData data_;
   GameManager* gm_ = nullptr;
 };

@@ -1,17 +1,20 @@
 // The headless autopilot run end to end, through the program's own entry:
-// the report holds the match counters and no invariant violation; a broken
-// scene data file stops start-up with exit code 2.
+// the report holds the counters of the shared whole-match scenario with the
+// same seed and mode, and no invariant violation; a broken scene data file
+// stops start-up with exit code 2.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/App.h"
 #include "platform/core/Stats.h"
+#include "scenes/GameScene.h"
+#include "support/MatchScenario.h"
+#include "support/TempDir.h"
 
 namespace orb::test {
 namespace {
@@ -26,13 +29,6 @@ int RunProgram(std::vector<std::string> args) {
   return RunApp(static_cast<int>(argv.size()), argv.data());
 }
 
-fs::path Scratch(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / ("orbivore-report-" + name + "-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 }  // namespace
 
 TEST(HeadlessReport, AutopilotRunsInEachModeReportTheMatchAndNoViolations) {
@@ -41,7 +37,7 @@ TEST(HeadlessReport, AutopilotRunsInEachModeReportTheMatchAndNoViolations) {
   const int blobs = nlohmann::json::parse(matchFile).at("playerCount").get<int>();
   for (const std::string mode : {"ffa", "teams", "tag"}) {
     SCOPED_TRACE(mode);
-    const fs::path dir = Scratch("run-" + mode);
+    const TempDir dir("report");
     const fs::path report = dir / "report.json";
     ASSERT_EQ(RunProgram({"--headless", "--autopilot", "--mode", mode, "--seconds", "20", "--seed", "9", "--report",
                           report.string(), "--profile", (dir / "profile").string(), "--data", data}),
@@ -74,12 +70,24 @@ TEST(HeadlessReport, AutopilotRunsInEachModeReportTheMatchAndNoViolations) {
     }
     EXPECT_TRUE(r.at("timing").contains("frameCostMedianUs"));
     EXPECT_TRUE(r.at("timing").contains("frameCostP99Us"));
-    fs::remove_all(dir);
+    // The program ran the scenario itself: the same match, counter for counter.
+    // Its start-up scene takes the first frame and loads the game scene for
+    // the second, so the match had one frame less than the run. The effects'
+    // caps read the game clock, which that frame moves on, so which capped
+    // effect sounds may differ: their count is left out.
+    MatchOutcome expected =
+        RunMatchScenario({.seed = 9, .gameMode = GameModeByName(mode)}, 20.0f - HeadlessGame::kFrame);
+    std::map<std::string, int64_t, std::less<>> reported;
+    for (const auto& [name, value] : c.items()) reported[name] = value.get<int64_t>();
+    reported.erase("effectsPlayed");
+    expected.counters.erase("effectsPlayed");
+    EXPECT_GE(expected.counters.size(), 8u);
+    EXPECT_EQ(reported, expected.counters);
   }
 }
 
 TEST(HeadlessReport, BrokenSceneDataStopsStartUpWithCodeTwo) {
-  const fs::path dir = Scratch("data");
+  const TempDir dir("data");
   fs::copy(fs::path(ORB_SOURCE_DIR) / "data", dir / "data", fs::copy_options::recursive);
   {
     std::ifstream in(dir / "data" / "match.json");
@@ -90,7 +98,6 @@ TEST(HeadlessReport, BrokenSceneDataStopsStartUpWithCodeTwo) {
   EXPECT_EQ(RunProgram({"--headless", "--seconds", "1", "--profile", (dir / "profile").string(), "--data",
                  (dir / "data").string()}),
             2);
-  fs::remove_all(dir);
 }
 
 }  // namespace orb::test

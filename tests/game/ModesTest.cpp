@@ -149,11 +149,11 @@ TEST_F(Modes, RespawnMassBoundFollowsTheHeaviestBlob) {
 }
 
 TEST_F(Modes, NicknameTableIsTheDataFileAndBrokenFilesAreNamed) {
-  const std::filesystem::path dir = FreshFolder("nicknames");
+  const TempDir dir("nicknames");
   auto write = [&](const nlohmann::json& doc) {
     std::ofstream(dir / "nicknames.json", std::ios::trunc) << doc.dump();
   };
-  SetDataRoot(dir);
+  SetDataRoot(dir.path());
   write({{"NickNameList", {"Blip", "Zoom", "Nom"}}});
   EXPECT_EQ(NickNameList::Load(), (std::vector<std::string>{"Blip", "Zoom", "Nom"}));
   for (const nlohmann::json& broken :
@@ -168,7 +168,6 @@ TEST_F(Modes, NicknameTableIsTheDataFileAndBrokenFilesAreNamed) {
       EXPECT_NE(std::string(e.what()).find("nicknames.json"), std::string::npos) << e.what();
     }
   }
-  std::filesystem::remove_all(dir);
 
   // A table installed by the scene is the one names come from.
   SetDataRoot(std::filesystem::path(ORB_SOURCE_DIR) / "data");
@@ -188,9 +187,7 @@ class Leader : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    Build();
-    gm_->StartGame();
-    Frames(1);
+    StartMatch();
     ClearArena();
     for (PlayerController* p : gm_->playerList) p->currentMass = 0;  // as after a death
   }

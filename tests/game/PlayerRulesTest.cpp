@@ -12,9 +12,7 @@ class PlayerRules : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    Build();
-    gm_->StartGame();
-    Frames(1);
+    StartMatch();
   }
 };
 

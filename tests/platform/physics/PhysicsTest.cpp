@@ -211,7 +211,11 @@ TEST_P(StopInCallback, SideThatStopsItselfHearsNothingMore) {
   EXPECT_EQ(Rec(b).Count("stay", "A") + Rec(c).Count("stay", "A"), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Both, StopInCallback, ::testing::Values(Stop::DeactivateObject, Stop::DisableCollider));
+INSTANTIATE_TEST_SUITE_P(Both, StopInCallback, ::testing::Values(Stop::DeactivateObject, Stop::DisableCollider),
+                         [](const auto& info) {
+                           return std::string(info.param == Stop::DeactivateObject ? "DeactivateObject"
+                                                                                   : "DisableCollider");
+                         });
 
 TEST_F(PhysicsTest, TriggerEnterComesOnceWhileOverlappingAndAgainAfterRecycling) {
   GameObject& blob = Blob("Blob", {0.0f, 0.0f});
@@ -431,7 +435,12 @@ TEST_P(LayerMatrix, IgnoredLayerPairsPassThrough) {
 INSTANTIATE_TEST_SUITE_P(Pairs, LayerMatrix,
                          ::testing::Values(LayerCase{8, 9, true, false}, LayerCase{9, 8, true, false},
                                            LayerCase{8, 9, false, true}, LayerCase{8, 8, true, true},
-                                           LayerCase{8, 31, true, true}));
+                                           LayerCase{8, 31, true, true}),
+                         [](const auto& info) {
+                           const LayerCase& c = info.param;
+                           return "Layers" + std::to_string(c.layerA) + "And" + std::to_string(c.layerB) +
+                                  (c.ignore ? "_8And9Ignored" : "_NothingIgnored");
+                         });
 
 TEST_F(PhysicsTest, LayerChangedAtRunTimeTakesEffectNextStep) {
   world.IgnoreLayerCollision(1, 2);

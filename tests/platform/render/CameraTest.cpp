@@ -41,7 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MappingCase{{1600, 900}, 37, {100, -20}, {100 + 37, -20, 0}, {800 + 450, 450}},
                       MappingCase{{900, 1600}, 5, {0, 0}, {0, 5, 0}, {450, 0}},
                       MappingCase{{900, 1600}, 5, {0, 0}, {45.0f / 16.0f, 0, 0}, {900, 800}},
-                      MappingCase{{900, 1600}, 5, {3, 4}, {4, 3, 0}, {450 + 160, 800 + 160}}));
+                      MappingCase{{900, 1600}, 5, {3, 4}, {4, 3, 0}, {450 + 160, 800 + 160}}),
+    [](const auto& info) {
+      return (info.param.viewport.x > info.param.viewport.y ? "Landscape" : "Portrait") + std::to_string(info.index);
+    });
 
 TEST(Camera, HalfExtentsFollowTheAspectAndMainSkipsInactiveCameras) {
   Engine engine;

@@ -1,7 +1,6 @@
 // Trails, world text, interpolated drawing, screenshots and picture decoding.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -181,11 +180,11 @@ TEST(DecodeImage, ReadsWhatSavePngWrote) {
   image.At(2, 1)[0] = 200;
   image.At(2, 1)[3] = 255;
   image.At(0, 0)[3] = 128;
-  const auto path = std::filesystem::temp_directory_path() / ("orb-decode-test-" + std::to_string(::getpid()) + ".png");
+  const test::TempDir dir("decode");
+  const auto path = dir / "image.png";
   ASSERT_TRUE(SavePng(image, path.string()));
   std::ifstream in(path, std::ios::binary);
   const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-  std::filesystem::remove(path);
   const Expected<Image> back = DecodeImage(bytes);
   ASSERT_TRUE(back.ok()) << back.error();
   EXPECT_EQ(back->pixels, image.pixels);

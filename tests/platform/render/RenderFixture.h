@@ -2,9 +2,6 @@
 // Shared set-up for drawing tests: an engine, a camera and an offscreen
 // picture, with sprites written into a scratch data folder.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,6 +10,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Renderer.h"
+#include "support/TempDir.h"
 
 namespace orb::test {
 
@@ -22,22 +20,15 @@ class RenderFixture : public ::testing::Test {
   static constexpr int kHeight = 100;
 
   RenderFixture() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("orb-render-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-                       info->name();
-    std::replace(name.begin(), name.end(), '/', '_');  // parameterised tests have slashes in their names
-    scratch_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(scratch_);
     std::filesystem::create_directories(scratch_ / "sprites" / "test");
     oldRoot_ = DataRoot();
-    SetDataRoot(scratch_);
+    SetDataRoot(scratch_.path());
     camera = &engine.CreateObject("Main Camera").AddComponent<Camera>();
     camera->orthographicSize = 5.0f;
     camera->backgroundColor = Color::Black();
   }
   ~RenderFixture() override {
     SetDataRoot(oldRoot_);
-    std::filesystem::remove_all(scratch_);
   }
 
   void WriteSprite(const std::string& name, const std::string& svg) {
@@ -65,7 +56,7 @@ class RenderFixture : public ::testing::Test {
     EXPECT_NEAR(got.b, want.b, tolerance);
   }
 
-  std::filesystem::path scratch_;
+  TempDir scratch_{"render"};
   std::filesystem::path oldRoot_;
   Engine engine;
   Camera* camera = nullptr;

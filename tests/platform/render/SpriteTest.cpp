@@ -167,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(MissingOrBroken, BrokenSprites,
                          ::testing::Values(BadSprite{"test/missing", nullptr},
                                            BadSprite{"test/garbage", "this is not <svg at all"},
                                            BadSprite{"test/truncated", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'><rect"},
-                                           BadSprite{"test/nosize", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='4' height='4'/></svg>"}));
+                                           BadSprite{"test/nosize", "<svg xmlns='http://www.w3.org/2000/svg'><rect width='4' height='4'/></svg>"}),
+                         [](const auto& info) { return std::string(info.param.name).substr(5); });  // "test/missing" -> "missing"
 
 TEST(Svg, GameArtRasterisesAtTheAskedSize) {
   for (const char* name : {"blob/body", "blob/ghost", "skins/Skin0"}) {

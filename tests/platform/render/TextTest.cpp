@@ -39,7 +39,12 @@ INSTANTIATE_TEST_SUITE_P(ElevenLanguages, TextScripts,
                                            Phrase{"ru", "Играть"}, Phrase{"es", "Jugar ñ"},
                                            Phrase{"pt", "Jogar ção"}, Phrase{"fr", "Jouer àé"},
                                            Phrase{"de", "Spielen äöüß"}, Phrase{"tr", "Oyna ğışİ"},
-                                           Phrase{"it", "Gioca è"}));
+                                           Phrase{"it", "Gioca è"}),
+                         [](const auto& info) {
+                           std::string name = info.param.language;  // "zh-cn" -> "zh_cn"
+                           for (char& ch : name) ch = ch == '-' ? '_' : ch;
+                           return name;
+                         });
 
 TEST(Text, JapaneseAndChineseLanguagesChooseTheirOwnGlyphForms) {
   // 直 is drawn differently in Japanese and Simplified Chinese typography.

@@ -8,7 +8,7 @@
 #include <limits>
 #include <vector>
 
-#include "TempDir.h"
+#include "support/TempDir.h"
 #include "platform/store/SettingsStore.h"
 
 namespace orb {

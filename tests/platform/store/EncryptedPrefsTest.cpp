@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "LegacyPrefsWriter.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace orb {
 namespace {

@@ -13,7 +13,7 @@
 #include <regex>
 
 #include "platform/core/Log.h"
-#include "TempDir.h"
+#include "support/TempDir.h"
 
 namespace orb {
 namespace {

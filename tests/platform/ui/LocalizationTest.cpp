@@ -6,11 +6,13 @@
 #include "platform/core/Data.h"
 #include "platform/services/Localization.h"
 #include "platform/store/SettingsStore.h"
+#include "support/TempDir.h"
 
 namespace orb {
 namespace {
 
 namespace fs = std::filesystem;
+using test::TempDir;
 
 // Phrases the HUD and the menu look up; every language must have them all.
 const std::vector<std::string> kGamePhrases = {
@@ -22,9 +24,6 @@ class LocalizationTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Localization::Reset();
-    dir_ = fs::temp_directory_path() / ("orb_loc_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                        "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "lang");
     store_ = std::make_unique<SettingsStore>(dir_ / "profile.db");
     Prefs::Use(store_.get());
@@ -33,7 +32,6 @@ class LocalizationTest : public ::testing::Test {
     Prefs::Use(nullptr);
     store_.reset();
     Localization::Reset();
-    fs::remove_all(dir_);
   }
   // A folder with the real tables, one of them replaced by text.
   std::string TablesWith(const std::string& language, const std::string& text) {
@@ -45,7 +43,7 @@ class LocalizationTest : public ::testing::Test {
     return (dir_ / "lang").string();
   }
 
-  fs::path dir_;
+  TempDir dir_{"localization"};
   std::unique_ptr<SettingsStore> store_;
 };
 

@@ -1,5 +1,7 @@
 #pragma once
-// A fresh folder under the system temp folder for one test, removed after it.
+// A fresh folder under the system temp folder, removed with everything in it
+// when the object goes. Each one is new: the process id, a clock stamp and a
+// counter go into its name, so parallel test processes never share one.
 #include <unistd.h>
 
 #include <atomic>
@@ -13,11 +15,11 @@ namespace orb::test {
 
 class TempDir {
  public:
-  TempDir() {
+  explicit TempDir(const std::string& label = "test") {
     static std::atomic<int> counter{0};
     const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
     path_ = std::filesystem::temp_directory_path() /
-            ("orbivore-store-" + std::to_string(getpid()) + "-" + std::to_string(stamp) + "-" +
+            ("orbivore-" + label + "-" + std::to_string(getpid()) + "-" + std::to_string(stamp) + "-" +
              std::to_string(counter++));
     std::filesystem::create_directories(path_);
   }
