@@ -20,7 +20,7 @@ FUZZ_SECONDS ?= 60
 TRIALS ?= 1000
 SOAK_MINUTES ?= 60
 
-.PHONY: run test deps build build-asan clean bench fuzz trials soak replays
+.PHONY: run test deps build build-asan clean bench fuzz trials soak replays install
 
 deps:
 	@missing=$$(grep -v '^\s*#' deps/debian.txt | grep -v '^\s*$$' | while read -r p; do \
@@ -46,6 +46,13 @@ run: build
 test: build build-asan
 	xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset release -j $(JOBS)
 	xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset asan -j $(JOBS)
+
+# Installs the game, its data, the desktop entry and the icon under PREFIX
+# (default /usr/local, which needs root: `sudo make install`, or
+# `make install PREFIX=~/.local`).
+PREFIX ?= /usr/local
+install: build
+	cmake --install build/release --prefix "$(PREFIX)"
 
 bench: build
 	for b in build/release/bench/bench_*; do "$$b"; done

@@ -19,6 +19,7 @@
 #include "adglue/StartupLoading.h"
 #include "adglue/StartupScene.h"
 #include "app/AutomationHost.h"
+#include "app/DataFolder.h"
 #include "app/Headless.h"
 #include "app/Options.h"
 #include "app/ProfileLocation.h"
@@ -352,7 +353,14 @@ int RunApp(int argc, char** argv) {
   const std::filesystem::path& profile = location.folder;
   Log::Init(location.usable ? profile : std::filesystem::path(), options.verbose ? LogLevel::Debug : LogLevel::Info);
   if (!location.warning.empty()) Log::Warn("{}", location.warning);
-  SetDataRoot(options.data);
+  const DataSearch data = FindDataFolder(options.data, ExecutableFolder(), ORB_INSTALL_DATADIR);
+  if (!data.found) {
+    std::string tried;
+    for (const std::filesystem::path& folder : data.tried) tried += (tried.empty() ? "" : ", ") + folder.string();
+    std::fprintf(stderr, "orbivore: no scene data found (looked in %s); use --data DIR\n", tried.c_str());
+    return 2;
+  }
+  SetDataRoot(*data.found);
 
   // A replay brings its own seed, mode, pilot and profile, and runs headless.
   std::optional<ReplayFile> replay;
@@ -399,7 +407,8 @@ int RunApp(int argc, char** argv) {
   const unsigned long long seed =
       options.seed.value_or(static_cast<unsigned long long>(std::chrono::system_clock::now().time_since_epoch().count()));
   Random::Seed(seed);
-  Log::Info("Orbivore starting: profile {}, seed {}", location.usable ? profile.string() : "in memory", seed);
+  Log::Info("Orbivore starting: profile {}, data {}, seed {}", location.usable ? profile.string() : "in memory",
+            DataRoot().string(), seed);
   // The saved language, else the system's, else English; labels follow it.
   Localization::Start();
   ui::BindTextsToLocalization();

@@ -26,7 +26,7 @@ struct Options {
   std::filesystem::path record;     // replay file to write after the run
   std::filesystem::path replay;     // replay file to play back headless
   std::filesystem::path profile;    // empty: the user's data folder
-  std::filesystem::path data = "data";
+  std::filesystem::path data;       // empty: found beside the executable (see DataFolder.h)
   std::string mode = "ffa";         // ffa | teams | tag
   std::string sample;               // a sample scene instead of the game
   std::vector<std::string> native;  // messages from the host's native side
