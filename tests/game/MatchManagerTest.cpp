@@ -85,6 +85,7 @@ TEST_F(MatchManager, ContinuingALifeRestoresItAndIsNoNewJoin) {
   gm_->StartGame();
   ASSERT_EQ(gm_->joinSameServerCount, 1);
   PlayerController& user = User();
+  user.startMovementSpeed = 110.0f;  // the speed below is of this setting
   user.currentMass = 900;
   user.maxScore = 1200;
   user.totalKill = 3;
@@ -98,7 +99,7 @@ TEST_F(MatchManager, ContinuingALifeRestoresItAndIsNoNewJoin) {
   EXPECT_EQ(user.maxScore, 1200);
   EXPECT_EQ(user.totalKill, 3);
   EXPECT_EQ(user.bombCount, 4);
-  EXPECT_FLOAT_EQ(user.currentMovementSpeed, (user.startMovementSpeed - 900 * 0.021f) * 1.16f);
+  EXPECT_FLOAT_EQ(user.currentMovementSpeed, 105.676f);  // (110 - 900 x 0.021) x 1.16
 }
 
 TEST_F(MatchManager, AbsenceOfMoreThanEightSecondsEndsTheLife) {

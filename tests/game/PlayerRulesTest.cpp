@@ -17,22 +17,24 @@ class PlayerRules : public GameFixture {
 };
 
 TEST_F(PlayerRules, MassDerivedQuantities) {
+  // A blob of these settings, whatever the shipped tuning is.
   PlayerController& ai = Ai(3);
-  const float k = ai.sizeMultiplier;
+  ai.sizeMultiplier = 1000.0f;
+  ai.maxMass = 10000;
+  ai.startMovementSpeed = 110.0f;
+  ai.minMovementSpeed = 45.0f;
   struct Case {
     int32_t mass;
     float cell;
     int32_t boost;
     float labelY, fontSize;
   };
-  const float cap = static_cast<float>(ai.maxMass) / k;
   const Case cases[] = {
       {0, 0.5f, 100, 4.0f, 15.0f},
-      {10, (0.5f * k + 10.0f) / k, 100, 4.0f, 15.0f},
-      {1000, (0.5f * k + 1000.0f) / k, 120, 15.0f, 45.0f},
+      {10, 0.51f, 100, 4.0f, 15.0f},
+      {1000, 1.5f, 120, 15.0f, 45.0f},
       // beyond the cap: size, boost and label stop growing
-      {ai.maxMass * 3, cap, 100 + ai.maxMass / 50, std::trunc(4.5f + ai.maxMass * 0.011f),
-       std::trunc(15.0f + ai.maxMass * 0.03f)},
+      {30000, 10.0f, 300, 114.0f, 315.0f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mass);
@@ -47,21 +49,23 @@ TEST_F(PlayerRules, MassDerivedQuantities) {
   // The speed uses the uncapped mass and stops at the floor.
   ai.currentMass = 1000;
   ai.CheckInfo();
-  EXPECT_FLOAT_EQ(ai.currentMovementSpeed, ai.startMovementSpeed - 1000 * 0.021f);
-  ai.currentMass = ai.maxMass * 3;
+  EXPECT_FLOAT_EQ(ai.currentMovementSpeed, 89.0f);
+  ai.currentMass = 30000;
   ai.CheckInfo();
-  EXPECT_FLOAT_EQ(ai.currentMovementSpeed, ai.minMovementSpeed);
+  EXPECT_FLOAT_EQ(ai.currentMovementSpeed, 45.0f);
 }
 
 TEST_F(PlayerRules, UserSpeedCarriesTheSkillFactorEvenWhenDead) {
+  // At mass 100 the base speed is 110 - 2.1 = 107.9: x1.16 for a beginner, x1.06 after.
   PlayerController& user = User();
+  user.startMovementSpeed = 110.0f;
   user.currentMass = 100;
   user.currentSkill = PlayerController::SkillType::Beginner;
   user.CheckInfo();
-  EXPECT_FLOAT_EQ(user.currentMovementSpeed, (user.startMovementSpeed - 100 * 0.021f) * 1.16f);
+  EXPECT_FLOAT_EQ(user.currentMovementSpeed, 125.164f);
   user.currentSkill = PlayerController::SkillType::Normal;
   user.CheckInfo();
-  EXPECT_FLOAT_EQ(user.currentMovementSpeed, (user.startMovementSpeed - 100 * 0.021f) * 1.06f);
+  EXPECT_FLOAT_EQ(user.currentMovementSpeed, 114.374f);
   user.isDeath = true;
   user.currentMovementSpeed = 0.0f;
   user.CheckInfo();
