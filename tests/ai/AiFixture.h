@@ -20,39 +20,26 @@
 #include "platform/render/Input.h"
 #include "app/RunHarness.h"
 #include "scenes/GameScene.h"
-#include "support/HeadlessGame.h"
+#include "support/GameTest.h"
 
 namespace orb::test {
 
-class AiFixture : public ::testing::Test {
+class AiFixture : public GameTest {
  protected:
-  static constexpr float kFrame = 1.0f / 60.0f;
+  AiFixture() : GameTest({.seed = 11, .inputSystem = false}) {}
   using Skill = AiController::SkillLevel;
   using Mode = GameManager::GameMode;
   using Shape = PlayerController::CharacterType;
 
-  void SetUp() override {
-    game_ = std::make_unique<HeadlessGame>(HeadlessGame::Options{.seed = 11, .inputSystem = false});
-    engine_ = &game_->engine();
-    data_ = LoadGameSceneData();
-  }
-
   void TearDown() override {
-    engine_ = nullptr;
-    gm_ = nullptr;
     items_ = nullptr;
-    game_.reset();
+    GameTest::TearDown();
   }
 
   // Builds the scene and runs its first frame (players created, all inactive).
   void Build(bool autoStart = false) {
-    gm_ = game_->Build(data_, WithRunHarness({.startMatchesAutomatically = autoStart}));
-    ASSERT_NE(gm_, nullptr);
+    GameTest::Build(autoStart);
     ASSERT_GE(gm_->playerList.size(), 8u);
-  }
-
-  void Frames(int count, float frame = kFrame) {
-    for (int i = 0; i < count; ++i) engine_->RunFrame(frame);
   }
 
   PlayerController& Blob(int index) { return *gm_->playerList.at(static_cast<size_t>(index)); }
@@ -102,10 +89,6 @@ class AiFixture : public ::testing::Test {
   // How far a blob's body reaches beyond its centre (queries hit bodies, not centres).
   static float BodyRadius(const PlayerController& p) { return p.circleCollider->WorldRadius(); }
 
-  std::unique_ptr<HeadlessGame> game_;
-  Engine* engine_ = nullptr;
-  GameSceneData data_;
-  GameManager* gm_ = nullptr;
 
  private:
   GameObject* items() {

@@ -23,31 +23,13 @@
 #include "platform/render/Camera.h"
 #include "app/RunHarness.h"
 #include "scenes/GameScene.h"
-#include "support/HeadlessGame.h"
+#include "support/GameTest.h"
 
 namespace orb::test {
 
-class GameFixture : public ::testing::Test {
+class GameFixture : public GameTest {
  protected:
-  static constexpr float kFrame = 1.0f / 60.0f;
-
-  void SetUp() override {
-    game_ = std::make_unique<HeadlessGame>(HeadlessGame::Options{.seed = 7});
-    engine_ = &game_->engine();
-    data_ = LoadGameSceneData();
-  }
-
-  void TearDown() override {
-    engine_ = nullptr;
-    gm_ = nullptr;
-    game_.reset();
-  }
-
-  // Builds the scene from data_ and runs the first frame (players created).
-  void Build(bool autoStart = false) {
-    gm_ = game_->Build(data_, WithRunHarness({.startMatchesAutomatically = autoStart}));
-    ASSERT_NE(gm_, nullptr);
-  }
+  GameFixture() : GameTest({.seed = 7}) {}
 
   // Builds the scene and starts a match, as Play does; its first frame runs.
   void StartMatch() {
@@ -55,11 +37,6 @@ class GameFixture : public ::testing::Test {
     gm_->StartGame();
     Frames(1);
   }
-
-  void Frames(int count) {
-    for (int i = 0; i < count; ++i) engine_->RunFrame(kFrame);
-  }
-  void Seconds(float seconds) { Frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
 
   PlayerController& User() { return *gm_->playerInGame; }
   PlayerController& Ai(int index) { return *gm_->playerList.at(static_cast<size_t>(index)); }
@@ -100,10 +77,6 @@ class GameFixture : public ::testing::Test {
     p.rb->SetVelocity(glm::vec2(0.0f));
   }
 
-  std::unique_ptr<HeadlessGame> game_;
-  Engine* engine_ = nullptr;
-  GameSceneData data_;
-  GameManager* gm_ = nullptr;
 };
 
 }  // namespace orb::test
