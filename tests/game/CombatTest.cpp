@@ -312,7 +312,7 @@ TEST_F(Combat, TheUsersDeathHandsItsLifeToTheResults) {
   EXPECT_EQ(gm_->lastPlayerTotalKill, 2);
   EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Game);
   Seconds(2.0f);  // the death camera, then the results
-  EXPECT_EQ(Prefs::GetInt("Coin"), 5 + 600 / 6 + 2 * 50);
+  EXPECT_EQ(Prefs::GetInt("Coin"), 205);  // 5 held, 100 for the score of 600, 50 for each of 2 kills
   EXPECT_EQ(Prefs::GetInt("FFAGameModeHighScore"), 600);
   EXPECT_EQ(Prefs::GetInt("Skill"), 0);
   EXPECT_LT(gm_->mainCamera->orthographicSize, 37.0f);
