@@ -355,7 +355,8 @@ void BuildSheet(Engine& engine, Camera& camera, const ArtData& art) {
   std::vector<Cell> arena;
   size_t tinted = 0;
   for (const std::string& name : InFolder(files, "arena")) {
-    const float height = name == "arena/border" ? 32.0f : name.starts_with("arena/food_") ? 44.0f : 70.0f;
+    const bool edge = name == "arena/border" || name == "arena/border_corner";
+    const float height = edge ? 32.0f : name.starts_with("arena/food_") ? 44.0f : 70.0f;
     arena.push_back({name, FileCaption(name), height, IsTinted(name) ? colour(tinted++ * 2) : Color::White(),
                      name == "arena/background" ? 2 : 1});
   }

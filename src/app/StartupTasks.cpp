@@ -59,7 +59,8 @@ void AddStartupTasks(Renderer* renderer, const GameSceneData& data) {
   auto sprites = std::make_shared<std::vector<std::string>>();
   const SceneArt& art = data.art;
   for (const std::string* s : {&art.body, &art.ghost, &art.thorn, &art.tooth, &art.crown, &art.megaFood,
-                               &art.ghostBonus, &art.portal, &art.bombBlast, &art.floorTile, &art.border}) {
+                               &art.ghostBonus, &art.portal, &art.bombBlast, &art.floorTile, &art.border,
+                               &art.borderCorner}) {
     if (!s->empty()) sprites->push_back(*s);
   }
   for (const std::string& f : art.food) sprites->push_back(f);

@@ -1,5 +1,8 @@
 #include "scenes/ArenaTemplates.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "arena/XpFood.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
@@ -62,26 +65,41 @@ GameObject& BuildArenaFloor(Engine& engine, glm::vec2 lo, glm::vec2 hi, const Sc
       r.sortingOrder = draw_order::kFloor;
     }
   }
-  // Border strips are four times as long as thick (the picture's own shape),
-  // laid along each edge just outside the walls.
+  // The drawn edge: a frame one thickness wide just outside the walls. Each
+  // side is exactly as long as the wall it follows, laid with whole strips of
+  // about four thicknesses (the picture's own shape, stretched a little so a
+  // whole number fits), and the four corner squares carry the corner piece, so
+  // no strip reaches past its side or over another. The strip picture's bottom
+  // and the corner picture's bottom-right face the arena; the turns below
+  // point them inwards.
   const float thick = art.borderThickness;
-  const float length = 4.0f * thick;
-  auto strip = [&](glm::vec2 at, float angle) {
-    GameObject& s = engine.CreateObject("Border", &floor);
-    s.transform.localPosition = glm::vec3(at, 0.0f);
+  auto piece = [&](const char* name, const std::string& sprite, glm::vec2 centre, glm::vec2 size, float angle) {
+    GameObject& s = engine.CreateObject(name, &floor);
+    s.transform.localPosition = glm::vec3(centre, 0.0f);
     s.transform.SetLocalAngle(angle);
-    auto& r = s.AddComponent<SpriteRenderer>(art.border);
-    r.size = glm::vec2(length, thick);
+    auto& r = s.AddComponent<SpriteRenderer>(sprite);
+    r.size = size;
     r.sortingOrder = draw_order::kBorder;
   };
-  for (float x = lo.x - thick; x < hi.x + thick; x += length) {
-    strip({x + 0.5f * length, hi.y + 0.5f * thick}, 0.0f);
-    strip({x + 0.5f * length, lo.y - 0.5f * thick}, 180.0f);
-  }
-  for (float y = lo.y; y < hi.y; y += length) {
-    strip({lo.x - 0.5f * thick, y + 0.5f * length}, 90.0f);
-    strip({hi.x + 0.5f * thick, y + 0.5f * length}, 270.0f);
-  }
+  // Strips along one side from a to b (centres at offset, outside the wall).
+  auto side = [&](glm::vec2 a, glm::vec2 b, glm::vec2 offset, float angle) {
+    const float span = glm::length(b - a);
+    const int count = std::max(1, static_cast<int>(std::lround(span / (4.0f * thick))));
+    const float length = span / static_cast<float>(count);
+    for (int i = 0; i < count; ++i) {
+      const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
+      piece("Border", art.border, a + (b - a) * t + offset, {length, thick}, angle);
+    }
+  };
+  const float h = 0.5f * thick;
+  side({lo.x, hi.y}, {hi.x, hi.y}, {0.0f, h}, 0.0f);     // top
+  side({lo.x, lo.y}, {lo.x, hi.y}, {-h, 0.0f}, 90.0f);   // left
+  side({lo.x, lo.y}, {hi.x, lo.y}, {0.0f, -h}, 180.0f);  // bottom
+  side({hi.x, lo.y}, {hi.x, hi.y}, {h, 0.0f}, 270.0f);   // right
+  piece("BorderCorner", art.borderCorner, {lo.x - h, hi.y + h}, {thick, thick}, 0.0f);
+  piece("BorderCorner", art.borderCorner, {lo.x - h, lo.y - h}, {thick, thick}, 90.0f);
+  piece("BorderCorner", art.borderCorner, {hi.x + h, lo.y - h}, {thick, thick}, 180.0f);
+  piece("BorderCorner", art.borderCorner, {hi.x + h, hi.y + h}, {thick, thick}, 270.0f);
   return floor;
 }
 

@@ -23,6 +23,7 @@ SceneArt ReadSceneArt(const DataObject& art) {
   a.bombBlast = sprites.Sprite("bombBlast");
   a.floorTile = sprites.Sprite("background");
   a.border = sprites.Sprite("border");
+  a.borderCorner = sprites.Sprite("borderCorner");
   const DataObject floor = art.Object("floor");
   a.floorTileSize = floor.Float("tileSize", Between(1, 500));
   a.borderThickness = floor.Float("borderThickness", Between(0.1, 50));

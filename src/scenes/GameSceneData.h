@@ -18,6 +18,7 @@ struct SceneArt {
   Color backgroundColor;
   std::string body, ghost, thorn, tooth, crown, megaFood, ghostBonus, portal, bombBlast;
   std::string floorTile, border;        // the arena's floor grid and its drawn edge
+  std::string borderCorner;             // the square where two edge strips meet
   float floorTileSize = 25.0f;          // world units per floor tile
   float borderThickness = 4.0f;         // world units
   std::vector<std::string> food;  // the food shapes, used in turn
