@@ -12,6 +12,9 @@
 namespace orb {
 namespace {
 
+// How many pieces of about `unit` cover `span` when stretched to fit it.
+int WholeCount(float span, float unit) { return std::max(1, static_cast<int>(std::lround(span / unit))); }
+
 GameObject& BuildItem(GameObject& parent, const MatchData& match, const ItemTemplateData& t, const std::string& sprite,
                       bool spriteOnChild) {
   Engine& engine = parent.engine();
@@ -55,13 +58,18 @@ GameObject& BuildPortal(GameObject& parent, const MatchData& match, const ArenaD
 
 GameObject& BuildArenaFloor(Engine& engine, glm::vec2 lo, glm::vec2 hi, const SceneArt& art) {
   GameObject& floor = engine.CreateObject("Floor");
-  const float tile = art.floorTileSize;
-  for (float y = lo.y; y < hi.y - 0.001f; y += tile) {
-    for (float x = lo.x; x < hi.x - 0.001f; x += tile) {
+  // Whole tiles of about the tile size, stretched a little to fill the arena
+  // exactly: a last row or column cut short would be squashed or poke out
+  // past the edge.
+  const glm::vec2 span = hi - lo;
+  const glm::ivec2 tiles(WholeCount(span.x, art.floorTileSize), WholeCount(span.y, art.floorTileSize));
+  const glm::vec2 tile = span / glm::vec2(tiles);
+  for (int j = 0; j < tiles.y; ++j) {
+    for (int i = 0; i < tiles.x; ++i) {
       GameObject& t = engine.CreateObject("Tile", &floor);
-      t.transform.localPosition = glm::vec3(x + 0.5f * tile, y + 0.5f * tile, 0.0f);
+      t.transform.localPosition = glm::vec3(lo + tile * (glm::vec2(i, j) + 0.5f), 0.0f);
       auto& r = t.AddComponent<SpriteRenderer>(art.floorTile);
-      r.size = glm::vec2(tile, tile);
+      r.size = tile;
       r.sortingOrder = draw_order::kFloor;
     }
   }
@@ -83,9 +91,9 @@ GameObject& BuildArenaFloor(Engine& engine, glm::vec2 lo, glm::vec2 hi, const Sc
   };
   // Strips along one side from a to b (centres at offset, outside the wall).
   auto side = [&](glm::vec2 a, glm::vec2 b, glm::vec2 offset, float angle) {
-    const float span = glm::length(b - a);
-    const int count = std::max(1, static_cast<int>(std::lround(span / (4.0f * thick))));
-    const float length = span / static_cast<float>(count);
+    const float full = glm::length(b - a);
+    const int count = WholeCount(full, 4.0f * thick);
+    const float length = full / static_cast<float>(count);
     for (int i = 0; i < count; ++i) {
       const float t = (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
       piece("Border", art.border, a + (b - a) * t + offset, {length, thick}, angle);

@@ -1,6 +1,7 @@
 // The arena's drawn edge: a frame one thickness wide round the walls whose
 // pieces tile it exactly (no strip past its side, none over another) and
-// whose pictures face the arena.
+// whose pictures face the arena; the floor's tiles fill the play area and
+// stop at the walls.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,6 +110,19 @@ TEST_P(ArenaFloor, EdgePiecesTileTheFrameExactlyAndFaceTheArena) {
   EXPECT_EQ(corners, 4);
   // Inside the frame and overlapping nothing: the same area means every bit is covered.
   EXPECT_NEAR(area, outer.Area() - inner.Area(), 1e-4f * outer.Area());
+
+  // The floor's tiles fill the play area and stop at the walls.
+  float floorArea = 0.0f;
+  for (const GameObject* child : floor.Children()) {
+    if (child->name != "Tile") continue;
+    const glm::vec2 half = 0.5f * child->GetComponent<SpriteRenderer>()->size;
+    const glm::vec2 c(child->transform.localPosition);
+    const Box box{c - half, c + half};
+    EXPECT_NEAR(Overlap(box, inner).Area(), box.Area(), eps) << "a tile pokes out at " << c.x << "," << c.y;
+    EXPECT_LE(std::max(half.x, half.y), art.floorTileSize) << "a tile stretched far past its size";
+    floorArea += box.Area();
+  }
+  EXPECT_NEAR(floorArea, inner.Area(), 1e-4f * inner.Area());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ArenaFloor,
