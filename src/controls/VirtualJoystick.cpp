@@ -9,6 +9,8 @@
 
 namespace orb {
 
+void VirtualJoystick::Awake() { SetVisible(false); }
+
 void VirtualJoystick::Start() {
   InputDirection = glm::vec3(0.0f);
   SetVisible(false);

@@ -37,6 +37,9 @@ class VirtualJoystick : public Component,
   static constexpr float kDeflectionScale = 1.75f;
   static constexpr float kKnobTravel = 4.5f;  // the knob moves at most size / 4.5
 
+  // Hidden from the moment it is built: the HUD may show the stick's object in
+  // the middle of a frame, and that frame draws it before Start runs.
+  void Awake() override;
   void Start() override;
   void FixedUpdate() override;
   void Update() override;

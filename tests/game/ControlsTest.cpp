@@ -142,6 +142,33 @@ TEST_F(Controls, APressAnywherePutsTheStickUnderThePointerAndItsDragSteers) {
   EXPECT_FALSE(js_->bgImg->raycastTarget);
 }
 
+// The stick rests hidden, catching no press, from the moment the scene is
+// built and in the frame a match shows it: StartGame runs mid-frame (a
+// button, the menu's timed call) and that frame draws before Start.
+class JoystickLook : public GameFixture {};
+
+TEST_F(JoystickLook, TheStickIsHiddenFromTheFirstFrameOfTheSceneAndOfAMatch) {
+  BuildGameScene(*engine_, data_, WithRunHarness({}));
+  GameObject* stick = engine_->Find("MoveJoystick", /*includeInactive=*/true);
+  ASSERT_NE(stick, nullptr);
+  const VirtualJoystick& js = *stick->GetComponent<VirtualJoystick>();
+  auto expectHidden = [&](const char* when) {
+    for (const ui::Image* image : {js.bgImg, js.jsImg}) {
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image->color.a, 0.0f) << when;
+      EXPECT_FALSE(image->raycastTarget) << when;
+    }
+  };
+  expectHidden("built, before its first frame");
+  Frames(1);
+  ASSERT_NE(GameManager::instance, nullptr);
+  GameManager::instance->StartGame();
+  ASSERT_TRUE(stick->activeInHierarchy());
+  expectHidden("shown by StartGame, before Start");
+  Frames(1);
+  expectHidden("after Start");
+}
+
 TEST_F(Controls, CameraClosesAFractionOfTheGapOnlyDuringAMatch) {
   Camera& camera = *gm_->mainCamera;
   FollowCamera& follow = *gm_->camera;
