@@ -1,17 +1,14 @@
 #pragma once
-// The program's machinery on the game scene, for its own runs: the
-// temporary start path (MatchStarter), the pilot of the user's blob
-// (Autopilot), the per-frame checks of the match's rules (MatchInvariants)
-// and the automation channel's match state (MatchStateReport). The scene
+// The program's machinery on the game scene, for its own runs: the pilots
+// of the user's blob (Autopilot) and of the menu's buttons (MenuPilot), the
+// per-frame checks of the match's rules (MatchInvariants) and the automation
+// channel's match state (MatchStateReport). The scene
 // itself knows none of them; it calls the hook these options carry.
 #include "scenes/GameScene.h"
 
 namespace orb {
 
 struct RunHarness {
-  // Until the main menu exists, a match starts on the first frame and again
-  // when the user leaves the statistics panel (see MatchStarter.h).
-  bool startMatchesAutomatically = true;
   // A pilot (the AI brain, Professional) plays the user's blob through the
   // joystick.
   bool autopilot = false;

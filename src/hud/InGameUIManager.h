@@ -146,12 +146,9 @@ class InGameUIManager : public Component, public SingleInstance<InGameUIManager>
   void ClickPlayerStatisticPanelVideoAdsButton() {}
   void SuccessVideoAds();
 
-  // The screen the statistics panel's exit hands over to. Until the main
-  // menu starts matches, the menu shows and the next match starts a moment
-  // later through the scene's start path.
+  // The statistics panel's exit hands the screen to the main menu, which
+  // initialises again (its Play starts the next match).
   void ReturnToMainMenu();
-  // Set by the scene's temporary start path (it starts the next match).
-  std::function<void()> onReturnToMainMenu;
 
   // The statistics panel's time text for a life of timeAlive seconds.
   static std::string TimeAliveText(const std::string& format, float timeAlive);

@@ -84,14 +84,10 @@ void InGameUIManager::EndGame() {
 }
 
 void InGameUIManager::ReturnToMainMenu() {
-  // TEMPORARY until the main menu starts matches: the menu's screen comes
-  // back (the match start hides it again) and the scene's start path begins
-  // the next match a moment later.
   if (MenuUIManager* menu = MenuUIManager::instance) {
     menu->gameObject().SetActive(true);
     menu->Initialize();
   }
-  if (onReturnToMainMenu) onReturnToMainMenu();
 }
 
 void InGameUIManager::SuccessVideoAds() {

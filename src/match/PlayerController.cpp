@@ -181,7 +181,7 @@ void PlayerController::Initialize() {
     CancelInvoke("AiSpawnAgain");
     shieldTime = kAiShieldTime;
   } else {
-    name = MenuUIManager::instance ? MenuUIManager::instance->nameInputText : std::string{};
+    name = MenuUIManager::instance ? MenuUIManager::instance->NickName() : std::string{};
     if (nickNameTextMesh) {
       nickNameTextMesh->text = name;
       nickNameTextMesh->SetEnabled(true);

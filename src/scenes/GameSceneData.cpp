@@ -4,6 +4,7 @@
 #include "menu/ProfileKeys.h"
 #include "platform/core/Data.h"
 #include "platform/physics/Physics.h"
+#include "platform/services/Localization.h"
 
 namespace orb {
 namespace {
@@ -63,6 +64,10 @@ GameSceneData LoadGameSceneData() {
   d.hud = LoadHudData();
   d.art = ReadSceneArt(LoadData("art.json"));
   d.nickNames = NickNameList::Load();
+  std::vector<std::string> skinNames, fontNames;
+  for (const auto& skin : d.art.skins) skinNames.push_back(skin.skinName);
+  for (const auto& font : d.art.fonts) fontNames.push_back(font.fontName);
+  d.menu = LoadMenuData(skinNames, fontNames, Localization::LanguageNames());
   // Item layers must be layers of match.json.
   for (const ItemTemplateData* item : {&d.arena.foodPrefab, &d.arena.megaFoodPrefab, &d.arena.ghostBonusPrefab,
                                        &d.arena.portalPrefab}) {

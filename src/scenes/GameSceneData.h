@@ -1,6 +1,6 @@
 #pragma once
 // The scene data the game scene is built from: data/match.json, arena.json,
-// controls.json, hud.json, art.json and nicknames.json, read and checked together.
+// controls.json, hud.json, art.json, menu.json and nicknames.json, read and checked together.
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +9,7 @@
 #include "controls/ControlsData.h"
 #include "hud/HudData.h"
 #include "match/MatchData.h"
+#include "menu/MenuData.h"
 #include "platform/core/Color.h"
 
 namespace orb {
@@ -38,6 +39,7 @@ struct GameSceneData {
   ControlsData controls;
   HudData hud;
   SceneArt art;
+  MenuData menu;  // data/menu.json
   std::vector<std::string> nickNames;  // data/nicknames.json
 };
 

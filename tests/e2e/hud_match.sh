@@ -2,7 +2,7 @@
 # A match played through the HUD as a person would, in a window: steer by a
 # mouse drag, boost with Z, bomb with X, open the pause question and answer
 # no, open it again and answer yes, read the life's numbers on the
-# statistics panel, leave it, and the next match starts.
+# statistics panel, leave it for the menu, and Play starts the next match.
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
@@ -12,7 +12,14 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 cat >"$work/commands" <<CMDS
-wait 3.4
+wait 4
+click Day1/CollectButton
+wait 1.2
+click PlayButton
+wait 1.2
+click TutorialOkButton
+wait 1.3
+wait 2
 state
 drag 700 600 1100 350 1.5
 state
@@ -34,6 +41,9 @@ state
 screenshot $work/statistics.png
 click ExitButton
 wait 1.5
+state
+click PlayButton
+wait 1.3
 state
 quit
 CMDS
@@ -64,7 +74,7 @@ states = [json.loads(a) for c, a in zip(commands, answers) if c == "state"]
 for c, a in zip(commands, answers):
     if c != "state":
         assert a == "ok", f"{c!r} answered {a!r}"
-start, dragged, pressed, asked, refused, dead, after = states
+start, dragged, pressed, asked, refused, dead, after, again = states
 
 # A match with its HUD: the score is the user's mass, six rows, the user's in green.
 assert start["game"]["state"] == "Game" and start["game"]["player"]["alive"], start["game"]
@@ -99,14 +109,18 @@ assert score >= refused["game"]["player"]["mass"], (stats, refused["game"]["play
 assert stats["kills"] == "Total Kills : 0", stats
 earned = score // 6
 assert stats["earnedCoin"] == f"Earned Coin : {earned}", stats
-assert dead["coins"] == earned, (dead["coins"], earned)
+bonus = 100  # the fresh profile's day 1, collected on the menu
+assert dead["coins"] == bonus + earned, (dead["coins"], earned)
 life = dead["time"] - start["time"]
 hh, mm, ss = stats["timeAlive"].split(" : ")[1].split(":")
 assert (hh, mm) == ("00", "00") and abs(int(ss) - life) <= 4, (stats["timeAlive"], life)
 
-# Leaving: the next match starts with the HUD back.
-assert after["game"]["state"] == "Game" and after["game"]["player"]["alive"], after["game"]
-assert after["hud"]["shown"] and after["hud"]["statisticsPanel"] is False, after["hud"]
+# Leaving: the menu with the coins; Play starts the next match with the HUD back.
+assert after["game"]["state"] == "Menu" and not after["game"]["player"]["alive"], after["game"]
+assert after["menu"]["shown"] and after["menu"]["mainView"] and not after["hud"]["shown"], after["menu"]
+assert after["menu"]["coinText"] == str(bonus + earned), after["menu"]
+assert again["game"]["state"] == "Game" and again["game"]["player"]["alive"], again["game"]
+assert again["hud"]["shown"] and again["hud"]["statisticsPanel"] is False, again["hud"]
 
 width, height, bpp, rows = read_png(sys.argv[3])
 colours = set(sample_colours(width, bpp, rows, 4))

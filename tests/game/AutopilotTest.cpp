@@ -7,7 +7,6 @@
 #include "platform/ui/Selectable.h"
 #include "match/Bomb.h"
 #include "app/Autopilot.h"
-#include "app/MatchStarter.h"
 
 namespace orb::test {
 
@@ -25,6 +24,18 @@ class Pilot : public GameFixture {
     ASSERT_NE(stick_, nullptr);
     brain_ = pilot_->brain();
   }
+  // The pilot goes through the menu by its buttons (daily bonus, the first
+  // Play's tutorial, the connecting display) into a match.
+  void UntilInMatch(float maxSeconds = 20.0f) {
+    for (int i = 0; i < static_cast<int>(maxSeconds * 60.0f); ++i) {
+      if (gm_->currentGameState == GameManager::GameState::Game && User().gameObject().activeSelf()) {
+        Frames(1);  // the pilot takes the new life over in its next update
+        return;
+      }
+      Frames(1);
+    }
+    FAIL() << "no match after " << maxSeconds << " s";
+  }
   // Arms one countdown of the brain to fire in the next frame, with a goal.
   void ArmNow(IAiState* state, bool AiController::*flag, float AiController::*timer) {
     brain_->currentState = state;
@@ -39,6 +50,7 @@ class Pilot : public GameFixture {
 };
 
 TEST_F(Pilot, TheBrainSteersTheUsersBlobThroughTheJoystick) {
+  UntilInMatch();
   Seconds(0.5f);
   PlayerController& user = User();
   ASSERT_TRUE(user.gameObject().activeSelf());
@@ -48,9 +60,11 @@ TEST_F(Pilot, TheBrainSteersTheUsersBlobThroughTheJoystick) {
   EXPECT_TRUE(brain_->IsInvoking("GetClosestObject"));
   EXPECT_TRUE(brain_->IsInvoking("CheckFollowGO"));
   const glm::vec3 start = user.transform().Position();
-  int held = 0;
+  int held = 0, alive = 0;
   for (int i = 0; i < 240; ++i) {
     Frames(1);
+    if (!user.gameObject().activeSelf()) break;
+    ++alive;
     if (!stick_->isClicked) {
       EXPECT_EQ(stick_->InputDirection, glm::vec3(0.0f));
       continue;
@@ -60,11 +74,13 @@ TEST_F(Pilot, TheBrainSteersTheUsersBlobThroughTheJoystick) {
     // switched the state after the steering in the same frame).
     EXPECT_TRUE(stick_->InputDirection == brain_->moveVector || stick_->InputDirection == -brain_->moveVector);
   }
-  EXPECT_GT(held, 200);
+  ASSERT_GT(alive, 60) << "the user's blob died at once";
+  EXPECT_GT(held, alive * 5 / 6);
   EXPECT_GT(glm::distance(user.transform().Position(), start), 20.0f);
 }
 
 TEST_F(Pilot, CountdownsPressBoostAndBombLikeTheButtons) {
+  UntilInMatch();
   Seconds(0.5f);
   PlayerController& user = User();
   user.isHaveShield = false;
@@ -96,6 +112,7 @@ TEST_F(Pilot, CountdownsPressBoostAndBombLikeTheButtons) {
 }
 
 TEST_F(Pilot, FliesEachLifeAndStopsAtEachDeath) {
+  UntilInMatch();
   Seconds(0.5f);
   PlayerController& user = User();
   user.TakingDamage();
@@ -103,12 +120,12 @@ TEST_F(Pilot, FliesEachLifeAndStopsAtEachDeath) {
   EXPECT_FALSE(brain_->IsInvoking("GetClosestObject"));
   EXPECT_FALSE(brain_->IsInvoking("CheckFollowGO"));
   EXPECT_FALSE(stick_->isClicked);
-  // The pilot reads the statistics, leaves them, and the next match brings
-  // the user back, and the brain with it.
+  // The pilot reads the statistics and leaves them; back on the menu it
+  // presses Play, and the next match brings the user back, and the brain with it.
   Seconds(1.3f);
   ASSERT_TRUE(InGameUIManager::instance->playerStatisticPanel->activeSelf());
-  Seconds(Autopilot::kReadStatisticsSeconds + MatchStarter::kNextMatchDelay + 0.2f);
-  ASSERT_TRUE(user.gameObject().activeSelf());
+  UntilInMatch();
+  EXPECT_GE(RunStats::Get("pilotPlays"), 2);
   EXPECT_TRUE(brain_->IsInvoking("GetClosestObject"));
   Seconds(0.5f);
   EXPECT_TRUE(stick_->isClicked || brain_->currentState == brain_->avoidingState);

@@ -2,6 +2,9 @@
 // booked in the profile, the panel's texts and its exit.
 #include "HudFixture.h"
 #include "menu/MenuUIManager.h"
+#include "menu/ProfileKeys.h"
+#include "platform/services/LocalClock.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/core/Stats.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Input.h"
@@ -164,19 +167,31 @@ TEST_F(Results, LeavingDuringTheCountdownFinishesTheClosing) {
   for (const PlayerController* p : gm_->playerList) EXPECT_FALSE(p->gameObject().activeSelf()) << p->playerIndex;
 }
 
-TEST_F(Results, TheTemporaryStartPathBeginsTheNextMatchAfterTheExit) {
+TEST_F(Results, TheExitHandsTheScreenBackToTheMenuAndOnlyPlayStartsTheNextMatch) {
   Build(/*autoStart=*/true);
   Frames(1);
   hud_ = InGameUIManager::instance;
+  MenuUIManager& menu = *MenuUIManager::instance;
+  menu.isFirstInit = false;  // a later menu of the run: its main view comes back at once
+  Prefs::SetString(profile::kLastPlayedTime, LocalClock::ToText(LocalClock::Now()));  // no bonus due
   User().TakingDamage();
   Seconds(1.4f);
+  EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Game);
   hud_->ClickPlayerStatisticPanelExitButton();
-  EXPECT_TRUE(MenuUIManager::instance->gameObject().activeSelf());
+  EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Menu);
+  EXPECT_TRUE(menu.gameObject().activeSelf());
+  EXPECT_FALSE(hud_->gameObject().activeSelf());
+  EXPECT_TRUE(menu.centerGameObjects.front()->activeSelf());
+  Seconds(5.0f);
+  EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Menu);
+  EXPECT_FALSE(User().gameObject().activeSelf());
+  Prefs::SetInt(profile::kFirstPlay, 1);
+  menu.ClickPlayButton();
   Seconds(1.1f);
   EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Game);
   EXPECT_TRUE(User().gameObject().activeSelf());
   EXPECT_TRUE(hud_->gameObject().activeSelf());
-  EXPECT_FALSE(MenuUIManager::instance->gameObject().activeSelf());
+  EXPECT_FALSE(menu.gameObject().activeSelf());
 }
 
 }  // namespace orb::test

@@ -32,10 +32,11 @@ class GameTest : public ::testing::Test {
   }
 
   // Builds the scene from data_ and runs its first frame (players created);
-  // with autoStart, matches start by themselves as the program's do.
+  // with autoStart, a match starts at once, as the menu's Play starts one.
   void Build(bool autoStart = false) {
-    gm_ = game_->Build(data_, WithRunHarness({.startMatchesAutomatically = autoStart}));
+    gm_ = game_->Build(data_, WithRunHarness({}));
     ASSERT_NE(gm_, nullptr);
+    if (autoStart) gm_->StartGame();
   }
 
   void Frames(int count, float frame = kFrame) { game_->Frames(count, frame); }

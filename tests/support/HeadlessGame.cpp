@@ -30,6 +30,17 @@ HeadlessGame::~HeadlessGame() {
   store_.reset();
 }
 
+void HeadlessGame::Restart() {
+  const bool withInput = input_ != nullptr;
+  input_.reset();
+  physics_.reset();
+  engine_.reset();
+  Input::Reset();
+  engine_ = std::make_unique<Engine>();
+  physics_ = std::make_unique<PhysicsWorld>(*engine_);
+  if (withInput) input_ = std::make_unique<InputSystem>(*engine_);
+}
+
 GameManager* HeadlessGame::Build(const GameSceneData& data, const GameSceneOptions& options) {
   BuildGameScene(*engine_, data, options);
   Frames(1);

@@ -43,6 +43,10 @@ class HeadlessGame {
   // then); returns the match manager, or null if the scene made none.
   GameManager* Build(const GameSceneData& data, const GameSceneOptions& options = {});
 
+  // Quits and starts again on the same profile: a new engine, world and
+  // input system (a restart of the program).
+  void Restart();
+
   void Frames(int count, float frame = kFrame) {
     for (int i = 0; i < count; ++i) engine_->RunFrame(frame);
   }

@@ -36,6 +36,8 @@ struct State {
   // Volumes used while no settings store is attached.
   float musicVolume = 1.0f;
   float effectsVolume = 1.0f;
+  bool musicMuted = false;
+  bool effectsMuted = false;
 };
 
 State& S() {
@@ -57,13 +59,17 @@ float ReadVolume(std::string_view key, float fallback) {
 // Loudness follows the square of the slider, close to how the ear hears it.
 int MixerVolume(float v) { return static_cast<int>(std::lround(v * v * MIX_MAX_VOLUME)); }
 
+bool ReadMuted(std::string_view key, bool fallback) {
+  if (Prefs::Store() == nullptr) return fallback;
+  return Prefs::GetInt(key) != 0;
+}
+
 void ApplyVolumes() {
   State& s = S();
   if (!s.open) return;
-  const int effects = MixerVolume(Audio::EffectsVolume());
-  for (int ch = 0; ch < Audio::kMixChannels; ++ch) {
-    Mix_Volume(ch, ch == kLoopChannel ? MixerVolume(Audio::MusicVolume()) : effects);
-  }
+  const int effects = Audio::EffectsMuted() ? 0 : MixerVolume(Audio::EffectsVolume());
+  const int music = Audio::MusicMuted() ? 0 : MixerVolume(Audio::MusicVolume());
+  for (int ch = 0; ch < Audio::kMixChannels; ++ch) Mix_Volume(ch, ch == kLoopChannel ? music : effects);
 }
 
 void HaltChunk(Mix_Chunk* chunk) {
@@ -270,6 +276,22 @@ void Audio::SetEffectsVolume(float volume) {
   volume = Sanitize(volume);
   S().effectsVolume = volume;
   if (Prefs::Store() != nullptr) Prefs::SetFloat(kEffectsVolumeKey, volume);
+  ApplyVolumes();
+}
+
+bool Audio::MusicMuted() { return ReadMuted(kMusicMutedKey, S().musicMuted); }
+
+void Audio::SetMusicMuted(bool muted) {
+  S().musicMuted = muted;
+  if (Prefs::Store() != nullptr) Prefs::SetInt(kMusicMutedKey, muted ? 1 : 0);
+  ApplyVolumes();
+}
+
+bool Audio::EffectsMuted() { return ReadMuted(kEffectsMutedKey, S().effectsMuted); }
+
+void Audio::SetEffectsMuted(bool muted) {
+  S().effectsMuted = muted;
+  if (Prefs::Store() != nullptr) Prefs::SetInt(kEffectsMutedKey, muted ? 1 : 0);
   ApplyVolumes();
 }
 

@@ -22,6 +22,8 @@ class Audio {
   static constexpr int kMixChannels = 16;
   static constexpr std::string_view kMusicVolumeKey = "audio.musicVolume";
   static constexpr std::string_view kEffectsVolumeKey = "audio.effectsVolume";
+  static constexpr std::string_view kMusicMutedKey = "audio.musicMuted";
+  static constexpr std::string_view kEffectsMutedKey = "audio.effectsMuted";
 
   // enabled = false (headless runs, tests) never touches a device. Otherwise
   // opens the default device; when that fails, logs one line and runs muted.
@@ -55,6 +57,12 @@ class Audio {
   static void SetMusicVolume(float volume);
   static float EffectsVolume();
   static void SetEffectsVolume(float volume);
+  // Muting silences a source and keeps its volume for when it comes back;
+  // stored like the volumes.
+  static bool MusicMuted();
+  static void SetMusicMuted(bool muted);
+  static bool EffectsMuted();
+  static void SetEffectsMuted(bool muted);
 };
 
 }  // namespace orb
