@@ -26,8 +26,11 @@ void MenuPilot::Update() {
   MenuUIManager* menu = MenuUIManager::instance;
   if (!gm || !menu || gm->currentGameState != GameManager::GameState::Menu) return;
   if (!menu->gameObject().activeInHierarchy()) return;
-  if (Time::time() < nextThink_) return;
-  nextThink_ = Time::time() + kThinkSeconds;
+  // Its own rhythm from its first frame, not the clock: a run that began in
+  // another scene presses the same buttons at the same moments of this one.
+  sinceThink_ += Time::deltaTime();
+  if (sinceThink_ < kThinkSeconds) return;
+  sinceThink_ = 0.0f;
   Act(*menu);
 }
 

@@ -29,7 +29,7 @@ class MenuPilot : public Component {
   bool Press(const char* name, GameObject* root = nullptr);
   bool Press(ui::Button* button);
 
-  float nextThink_ = 0.0f;
+  float sinceThink_ = 0.0f;
   int shopSteps_ = 0;       // actions taken in the open shop
   bool visited_ = false;    // a panel was visited since the last match
 };

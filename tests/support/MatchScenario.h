@@ -29,6 +29,9 @@ struct MatchScenario {
   int scale = 1;
   // The per-frame rule checks (a benchmark leaves them out of its frames).
   bool checkInvariants = true;
+  // The game clock already one frame on when the scene is built, as in the
+  // program, whose start-up scene takes the first frame.
+  bool afterStartupFrame = false;
 };
 
 // The shipped scene data at a scale (see MatchScenario::scale).
