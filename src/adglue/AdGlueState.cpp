@@ -29,7 +29,7 @@ int AddAdGlueStateProvider(Engine& engine) {
     }
     if (const EyeManager* eye = EyeManager::Instance()) j["eyeShowings"] = eye->showings;
     nlohmann::json buttons = nlohmann::json::object();
-    for (const char* name : {"PrivacyButton", "ServiceButton", "MoreGamesButton", "CleanButton"}) {
+    for (const char* name : {"PrivacyPolicyButton", "CustomerServiceButton", "MoreGamesPageButton", "CleanDataButton"}) {
       if (const GameObject* b = engine.Find(name, true)) buttons[name] = b->activeSelf();
     }
     j["compliance"] = buttons;

@@ -1,6 +1,5 @@
 #include "adglue/StartupScene.h"
 
-#include "adglue/APKManager.h"
 #include "adglue/AdStandIn.h"
 #include "adglue/AgreementHealth.h"
 #include "adglue/AutoAdSettings.h"
@@ -8,9 +7,7 @@
 #include "platform/core/Data.h"
 #include "platform/core/Engine.h"
 #include "platform/render/Camera.h"
-#include "menu/FreeCoins.h"
 #include "platform/ui/UiBuilder.h"
-#include "scenes/FreeCoinsTemplate.h"
 
 namespace orb {
 namespace {
@@ -108,12 +105,12 @@ void BuildAdLayer(Engine& engine, const StartupSceneData& data) {
   standIn.cleanConfirm = &clean;
 
   // The ad eye's panel, top centre; its close button hides it.
-  ui::Image& eyeCard = Card(canvas, "EyePanel", RectDef::At({0.5f, 1}, {0, -110}, {760, 150}));
-  ui::Image& eyeIcon = CreateImage(eyeCard.gameObject(), "Icon", RectDef::At({0, 0.5f}, {90, 0}, {90, 90}), "ui/star");
+  ui::Image& eyeCard = Card(canvas, "EyePanel", RectDef::At({0.5f, 1}, {0, -16}, {700, 120}));
+  ui::Image& eyeIcon = CreateImage(eyeCard.gameObject(), "Icon", RectDef::At({0, 0.5f}, {60, 0}, {80, 80}), "ui/star");
   eyeIcon.preserveAspect = true;
   CreateLabel(eyeCard.gameObject(), "Text", RectDef::At({0.5f, 0.5f}, {0, 0}, {480, 110}), "", 40.0f, kInk)
       .SetPhrase("Ad break");
-  Button& hideEye = CreateButton(eyeCard.gameObject(), "HideEyeButton", RectDef::At({1, 0.5f}, {-80, 0}, {80, 80}),
+  Button& hideEye = CreateButton(eyeCard.gameObject(), "HideEyeButton", RectDef::At({1, 0.5f}, {-50, 0}, {76, 76}),
                                  "ui/close");
   eyeCard.gameObject().SetActive(false);
 
@@ -133,6 +130,13 @@ void BuildAdLayer(Engine& engine, const StartupSceneData& data) {
   settings.eyePanel = &eyeCard.gameObject();
 }
 
+}  // namespace
+
+namespace {
+StartupSceneData& GameSceneValues() {
+  static StartupSceneData values;
+  return values;
+}
 }  // namespace
 
 StartupSceneData LoadStartupSceneData() {
@@ -212,42 +216,12 @@ void BuildStartupScene(Engine& engine, const StartupSceneData& data, const Start
   declineButton.onClick.AddListener([&ah] { ah.Onclick_Decline(); });
 }
 
-namespace {
-StartupSceneData& GameSceneValues() {
-  static StartupSceneData values;
-  return values;
-}
-}  // namespace
+const StartupSceneData& AdGlueGameSceneValues() { return GameSceneValues(); }
 
 void RegisterStartupScene(Engine& engine, StartupSceneData data, StartupSceneOptions options) {
   GameSceneValues() = data;
   engine.RegisterScene(kStartupSceneBuildIndex, "Startup",
                        [data = std::move(data), options](Engine& e) { BuildStartupScene(e, data, options); });
-}
-
-void BuildGameSceneAdGlue(Engine& engine) {
-  Engine::BuildScope scope(engine);
-  engine.CreateObject("GameScene").AddComponent<GameScene>();
-
-  // The compliance buttons, bottom left; which are shown follows the platform.
-  GameObject& canvas = CreateCanvas(engine, "ComplianceCanvas", 10);
-  auto button = [&](const std::string& name, const std::string& phrase, float x) -> GameObject& {
-    GameObject& holder = CreateRect(canvas, name, RectDef::At({0, 0}, {x, 40}, {300, 80})).gameObject();
-    LabelButton(holder, "Button", RectDef::Stretched(), "ui/button_grey", phrase, 30.0f);
-    return holder;
-  };
-  auto& apk = canvas.AddComponent<APKManager>();
-  apk.privacy = &button("PrivacyButton", "Privacy Policy", 40);
-  apk.service = &button("ServiceButton", "Customer Service", 360);
-  apk.more = &button("MoreGamesButton", "More Games", 680);
-  apk.clean = &button("CleanButton", "Clean Package Data", 1000);
-  apk.clean->SetActive(false);  // shown only where the platform asks for it
-
-  const StartupSceneData& values = GameSceneValues();
-  FreeCoinPanel& freeCoins = BuildFreeCoinScreens(canvas);
-  freeCoins.myGamesFile = values.myGamesFile;
-  freeCoins.videoAdsPrice = values.videoAdsPrice;
-  freeCoins.freeCoinPanelItemCountOnView = values.freeCoinItemsPerPage;
 }
 
 }  // namespace orb

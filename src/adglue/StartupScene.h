@@ -44,8 +44,11 @@ void BuildStartupScene(Engine& engine, const StartupSceneData& data, const Start
 void RegisterStartupScene(Engine& engine, StartupSceneData data, StartupSceneOptions options = {});
 
 // The game scene's part of the ad layer: the GameScene component, the
-// compliance buttons with their APKManager, and the free-coin screens, with
-// the values of the last registered start-up data (defaults without one).
+// compliance buttons with their APKManager, the free-coin screens and the
+// free-coins button; with the main menu they sit on its main view and its
+// advert hooks call the ad service (GameSceneAdGlue.cpp).
 void BuildGameSceneAdGlue(Engine& engine);
+// The values of the last registered start-up data.
+const StartupSceneData& AdGlueGameSceneValues();
 
 }  // namespace orb

@@ -222,8 +222,8 @@ TEST_F(StartupSceneTest, TheGameSceneHidesTheStartUpScreensAndDeliversLaunchMess
   EXPECT_EQ(AutoAdSettings::Instance()->platform, AdPlatform::Xm);
   EXPECT_TRUE(AutoAdSettings::Instance()->EyePanelActive());
   // The game scene's compliance buttons follow the platform (Xm: privacy only).
-  EXPECT_TRUE(engine->Find("PrivacyButton", true)->activeSelf());
-  EXPECT_FALSE(engine->Find("CleanButton", true)->activeSelf());
+  EXPECT_TRUE(engine->Find("PrivacyPolicyButton", true)->activeSelf());
+  EXPECT_FALSE(engine->Find("CleanDataButton", true)->activeSelf());
 }
 
 class EyeManagerTest : public AdGlueTest {};

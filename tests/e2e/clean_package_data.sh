@@ -14,10 +14,10 @@ trap 'rm -rf "$work"' EXIT
 # The restarted program reads what is left of standard input, so the second
 # half is written only after the restart.
 {
-  printf 'wait 2.5\nstate\nkey J\nstate\nclick CleanButton\nframes 2\nclick CleanNoButton\nstate\n'
-  printf 'click CleanButton\nframes 2\nclick CleanYesButton\n'
+  printf 'wait 3\nstate\nclick Day1/CollectButton\nwait 1.2\nkey J\nstate\nclick CleanDataButton\nframes 2\nclick CleanNoButton\nstate\n'
+  printf 'click CleanDataButton\nframes 2\nclick CleanYesButton\n'
   sleep 8
-  printf 'wait 2.5\nstate\nquit\n'
+  printf 'wait 3\nstate\nquit\n'
 } | timeout 120 "$bin" --automation --profile "$work/profile" --native "SetPlatform Hw false" \
     >"$work/answers" 2>"$work/log" || { echo "exit status $?"; cat "$work/answers" "$work/log"; exit 1; }
 
