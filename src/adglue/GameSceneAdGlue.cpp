@@ -68,7 +68,14 @@ void BuildGameSceneAdGlue(Engine& engine) {
   freeCoins.closeEarnCoinPanel = [menu] { menu->ClickExitButton(static_cast<int>(MenuUIManager::ExitType::EarnCoinPanel)); };
   freeCoins.closeFreeCoinPanel = [menu] { menu->ClickExitButton(static_cast<int>(MenuUIManager::ExitType::FreeCoinPanel)); };
 
-  // The free-coins button, bottom right: a rewarded video.
+  // The free-coins button: the menu's own when its view has one (its click
+  // already opens these screens), else one of ours, bottom right.
+  if (GameObject* own = view->Find("FreeCoinsButton")) {
+    if (Button* b = own->GetComponent<Button>()) {
+      freeCoins.freeCoinButtons = {b};
+      return;
+    }
+  }
   Button& free = CreateButton(*view, "FreeCoinsButton", RectDef::At({1, 0}, {-40, 40}, {440, 110}), "ui/button_orange");
   static_cast<ui::Image*>(free.targetGraphic)->type = ui::Image::Type::Sliced;
   static_cast<ui::Image*>(free.targetGraphic)->sliceCorner = 96.0f;

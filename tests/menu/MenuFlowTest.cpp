@@ -2,6 +2,7 @@
 // the first-play tutorial and the connecting display, the mode selector,
 // settings, languages, rate-us and the panels' exits.
 #include "MenuFixture.h"
+#include "platform/services/AdService.h"
 #include "platform/services/Application.h"
 #include "platform/services/Audio.h"
 
@@ -279,6 +280,19 @@ TEST_F(MenuFlow, TheNicknameFieldNamesTheUsersBlob) {
   Seconds(1.1f);
   ASSERT_EQ(gm_->currentGameState, State::Game);
   EXPECT_EQ(User().name, "Blöb 小球");
+}
+
+TEST_F(MenuFlow, TheMainViewHasOneFreeCoinsButtonAndItOpensTheVideo) {
+  BuildMenu();
+  ToMainView();
+  GameObject* view = engine_->Find("MainView", true);
+  ASSERT_NE(view, nullptr);
+  int buttons = 0;
+  for (GameObject* child : view->Children()) buttons += child->name == "FreeCoinsButton" ? 1 : 0;
+  EXPECT_EQ(buttons, 1);
+  const long before = AdService::GetCounts().rewardedVideos;
+  ASSERT_TRUE(Press("FreeCoinsButton"));
+  EXPECT_EQ(AdService::GetCounts().rewardedVideos, before + 1);
 }
 
 }  // namespace orb::test
