@@ -294,9 +294,9 @@ void BuildMainView(MenuUIManager& menu, GameObject& canvas, const MenuData& data
   play.onClick.AddListener([&menu] { menu.ClickPlayButton(); });
 
   // Top left: settings and tutorial; top right: the balance.
-  IconButton(view, "SettingsButton", At({0, 1}, {100, -95}, {120, 120}), "ui/settings", "SETTINGS")
+  IconButton(view, "SettingsButton", At({0, 1}, {100, -85}, {120, 120}), "ui/settings", "SETTINGS")
       .onClick.AddListener([&menu] { menu.ClickSettingsButton(); });
-  IconButton(view, "TutorialButton", At({0, 1}, {360, -95}, {120, 120}), "ui/hand", "TUTORIAL")
+  IconButton(view, "TutorialButton", At({0, 1}, {360, -85}, {120, 120}), "ui/hand", "TUTORIAL")
       .onClick.AddListener([&menu] { menu.ClickTutorialButton(); });
   ui::Image& coinBar = ui::CreateImage(view, "CoinBar", At({1, 1}, {-210, -80}, {340, 100}), "ui/panel");
   Sliced(coinBar);
@@ -309,7 +309,7 @@ void BuildMainView(MenuUIManager& menu, GameObject& canvas, const MenuData& data
   menu.coinText = &coins;
 
   // Left: the skins and fonts buttons, each previewing what is in use.
-  Button& skins = ui::CreateButton(view, "SkinsButton", At({0, 0.5f}, {220, 150}, {280, 300}), "ui/panel");
+  Button& skins = ui::CreateButton(view, "SkinsButton", At({0, 0.5f}, {220, 130}, {280, 300}), "ui/panel");
   Sliced(*static_cast<ui::Image*>(skins.targetGraphic));
   const BlobImages preview = BuildBlob(skins.gameObject(), art, {0, 25}, 150.0f);
   menu.skinsButtonImage = preview.face;
@@ -321,7 +321,7 @@ void BuildMainView(MenuUIManager& menu, GameObject& canvas, const MenuData& data
   skinsCaption.wrap = false;
   skins.onClick.AddListener([&menu] { menu.ClickSkinsPanel(); });
 
-  Button& fonts = ui::CreateButton(view, "FontsButton", At({0, 0.5f}, {220, -185}, {280, 250}), "ui/panel");
+  Button& fonts = ui::CreateButton(view, "FontsButton", At({0, 0.5f}, {220, -200}, {280, 250}), "ui/panel");
   Sliced(*static_cast<ui::Image*>(fonts.targetGraphic));
   Text& sample = Label(fonts.gameObject(), "FontText", Centre({0, 25}, {250, 120}), "", 78);
   sample.text = data.fontSampleText;
@@ -333,9 +333,9 @@ void BuildMainView(MenuUIManager& menu, GameObject& canvas, const MenuData& data
   fonts.onClick.AddListener([&menu] { menu.ClickFontsPanel(); });
 
   // Right: leaderboard and other games.
-  IconButton(view, "LeaderboardButton", At({1, 0.5f}, {-170, 110}, {140, 140}), "ui/trophy", "LEADERBOARD")
+  IconButton(view, "LeaderboardButton", At({1, 0.5f}, {-170, 70}, {140, 140}), "ui/trophy", "LEADERBOARD")
       .onClick.AddListener([&menu] { menu.ClickLeaderBoardButton(); });
-  IconButton(view, "OtherGamesButton", At({1, 0.5f}, {-170, -130}, {140, 140}), "ui/play", "MORE GAMES")
+  IconButton(view, "OtherGamesButton", At({1, 0.5f}, {-170, -160}, {140, 140}), "ui/play", "MORE GAMES")
       .onClick.AddListener([&menu] { menu.ClickMoreGamesButton(); });
   // Free coins: a rewarded video, through the free-coins screen.
   IconButton(view, "FreeCoinsButton", At({1, 1}, {-150, -215}, {120, 120}), "ui/video", "FREE COINS")

@@ -121,10 +121,11 @@ TEST_F(TextFit, TheHudsElementsDoNotOverlapOnWideOrSquarishScreens) {
   for (const glm::ivec2 screen : {glm::ivec2(1920, 1080), glm::ivec2(1440, 1080), glm::ivec2(2400, 1080)}) {
     SCOPED_TRACE(screen.x);
     ui::Canvas::SetScreenSize(screen);
+    const float width = hud_->scoreText->rectTransform()->GetCanvas()->Size().x;
     for (size_t a = 0; a < parts.size(); ++a) {
       const ui::Rect ra = parts[a].second->CanvasRect();
       EXPECT_GE(ra.min.x, 0.0f) << parts[a].first;
-      EXPECT_LE(ra.max.x, static_cast<float>(screen.x)) << parts[a].first;
+      EXPECT_LE(ra.max.x, width) << parts[a].first;
       for (size_t b = a + 1; b < parts.size(); ++b) {
         const ui::Rect rb = parts[b].second->CanvasRect();
         const bool apart = ra.max.x <= rb.min.x || rb.max.x <= ra.min.x || ra.max.y <= rb.min.y || rb.max.y <= ra.min.y;

@@ -25,8 +25,12 @@ Canvas::~Canvas() {
 }
 
 float Canvas::ScaleFactor() const {
+  // Matches the height, unless the screen is narrower than the reference
+  // shape (4:3 tablets, a narrowed window): then the width, so a layout made
+  // for the reference always fits and the extra room goes above and below.
   const float h = referenceResolution.y > 0.0f ? referenceResolution.y : 1080.0f;
-  return std::max(1, gScreen.y) / h;
+  const float w = referenceResolution.x > 0.0f ? referenceResolution.x : 1920.0f;
+  return std::min(static_cast<float>(std::max(1, gScreen.y)) / h, static_cast<float>(std::max(1, gScreen.x)) / w);
 }
 
 glm::vec2 Canvas::Size() const {

@@ -2,8 +2,10 @@
 // The canvas: the root of a UI tree, drawn over the world.
 //
 // The reference resolution is 1920 x 1080 and the canvas matches the window's
-// height: one canvas unit is windowHeight / 1080 pixels, the canvas is always
-// 1080 units tall and (windowWidth / scale) units wide. Canvas coordinates
+// height: one canvas unit is windowHeight / 1080 pixels, the canvas is 1080
+// units tall and (windowWidth / scale) units wide. A window narrower than
+// 16:9 matches its width instead: the canvas is 1920 units wide and taller
+// than 1080, so a layout made for the reference shape still fits. Canvas coordinates
 // have their origin at the lower-left corner of the window, y up; screen
 // coordinates are window pixels with the origin at the top-left, y down.
 // Canvases draw by sortingOrder (higher on top), then creation order; inside

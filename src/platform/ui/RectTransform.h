@@ -1,7 +1,7 @@
 #pragma once
 // Anchored rectangles of the UI.
 //
-// Units are canvas units (the canvas is 1080 units tall, see Canvas.h), y up.
+// Units are canvas units (1080 units tall on 16:9 and wider, see Canvas.h), y up.
 // A RectTransform places its object inside the parent's rectangle:
 //   size            = parent size * (anchorMax - anchorMin) + sizeDelta
 //   anchor point    = parent's lower-left + parent size * lerp(anchorMin, anchorMax, pivot)

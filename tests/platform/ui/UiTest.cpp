@@ -33,28 +33,29 @@ void ExpectRect(const Rect& got, const Rect& want, const std::string& what) {
 }
 
 TEST_F(UiTest, AnchoredRectanglesAtTwoWindowSizes) {
-  // A 1280 x 1024 window: one unit is 1024/1080 px, the canvas 1350 units wide.
+  // A 1280 x 1024 window is narrower than 16:9: the canvas matches its width,
+  // one unit is 1280/1920 px and the canvas 1920 x 1536 units.
   struct Case {
     const char* what;
     glm::vec2 anchorMin, anchorMax, pivot, position, size;
     Rect wide;    // 1920 x 1080 window: canvas 1920 x 1080
-    Rect narrow;  // 1280 x 1024 window: canvas 1350 x 1080
+    Rect narrow;  // 1280 x 1024 window: canvas 1920 x 1536
   };
   const std::vector<Case> cases = {
       {"centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 100},
-       {{860, 490}, {1060, 590}}, {{575, 490}, {775, 590}}},
+       {{860, 490}, {1060, 590}}, {{860, 718}, {1060, 818}}},
       {"bottom-right, buttons at (-305, 150)", {1, 0}, {1, 0}, {0.5f, 0.5f}, {-305, 150}, {300, 200},
-       {{1465, 50}, {1765, 250}}, {{895, 50}, {1195, 250}}},
+       {{1465, 50}, {1765, 250}}, {{1465, 50}, {1765, 250}}},
       {"bottom-left, pivot at its corner", {0, 0}, {0, 0}, {0, 0}, {305, 150}, {300, 200},
        {{305, 150}, {605, 350}}, {{305, 150}, {605, 350}}},
       {"top stretch bar 120 high", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 120},
-       {{0, 960}, {1920, 1080}}, {{0, 960}, {1350, 1080}}},
+       {{0, 960}, {1920, 1080}}, {{0, 1416}, {1920, 1536}}},
       {"full stretch with 10 inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20},
-       {{10, 10}, {1910, 1070}}, {{10, 10}, {1340, 1070}}},
+       {{10, 10}, {1910, 1070}}, {{10, 10}, {1910, 1526}}},
       {"left half", {0, 0}, {0.5f, 1}, {0, 0.5f}, {0, 0}, {0, 0},
-       {{0, 0}, {960, 1080}}, {{0, 0}, {675, 1080}}},
+       {{0, 0}, {960, 1080}}, {{0, 0}, {960, 1536}}},
       {"panel hidden above the screen", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 1080}, {0, 0},
-       {{0, 1080}, {1920, 2160}}, {{0, 1080}, {1350, 2160}}},
+       {{0, 1080}, {1920, 2160}}, {{0, 1080}, {1920, 2616}}},
   };
   std::vector<RectTransform*> rects;
   for (const auto& c : cases) {

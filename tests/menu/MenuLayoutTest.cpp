@@ -1,0 +1,79 @@
+// The main view's buttons, with their captions, keep clear of each other and
+// of the screen's edges on squarish, common and tall phone screens.
+#include <string>
+#include <vector>
+
+#include "MenuFixture.h"
+#include "platform/render/TextRasterizer.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+namespace orb::test {
+
+namespace {
+
+// Where a text's glyphs are: its line centred in its rectangle, as wide as
+// the drawn line (one pixel per unit at the reference height), at most the
+// rectangle's width when it wraps.
+ui::Rect Inked(const ui::Text& text, ui::Rect box) {
+  TextStyle style;
+  style.family = text.font;
+  style.pixelSize = text.fontSize;
+  style.bold = text.bold;
+  style.wrapWidth = text.wrap ? static_cast<int>(box.max.x - box.min.x) : 0;
+  const auto image = TextRasterizer::Shared().Render(text.text, style);
+  const glm::vec2 half = glm::vec2(image->width, image->height) * 0.5f;
+  const glm::vec2 centre = (box.min + box.max) * 0.5f;
+  return {centre - half, centre + half};
+}
+
+// The area an element covers on screen: its own rectangle (a text: its
+// glyphs) and those of its shown descendants (a caption may hang below its
+// icon).
+ui::Rect Covered(const GameObject& o) {
+  ui::Rect r = o.GetComponent<ui::RectTransform>()->CanvasRect();
+  if (const auto* text = o.GetComponent<ui::Text>()) r = Inked(*text, r);
+  for (const GameObject* child : o.Children()) {
+    if (!child->activeSelf() || !child->GetComponent<ui::RectTransform>()) continue;
+    const ui::Rect c = Covered(*child);
+    r.min = glm::min(r.min, c.min);
+    r.max = glm::max(r.max, c.max);
+  }
+  return r;
+}
+
+}  // namespace
+
+class MenuLayout : public MenuFixture {};
+
+TEST_F(MenuLayout, TheMainViewsButtonsDoNotOverlapOnAnyScreenShape) {
+  BuildMenu();
+  ToMainView();
+  GameObject* view = engine_->Find("MainView", true);
+  ASSERT_NE(view, nullptr);
+  std::vector<const GameObject*> parts;
+  for (const GameObject* child : view->Children()) {
+    if (child->activeSelf() && child->GetComponent<ui::RectTransform>()) parts.push_back(child);
+  }
+  ASSERT_GE(parts.size(), 8u);  // settings, tutorial, skins, fonts, the card, coins, the icon buttons
+  for (const glm::ivec2 screen : {glm::ivec2(1440, 1080), glm::ivec2(1920, 1080), glm::ivec2(2400, 1080)}) {
+    SCOPED_TRACE(screen.x);
+    ui::Canvas::SetScreenSize(screen);
+    const glm::vec2 size = view->GetComponent<ui::RectTransform>()->CanvasRect().max;
+    for (size_t a = 0; a < parts.size(); ++a) {
+      const ui::Rect ra = Covered(*parts[a]);
+      EXPECT_GE(ra.min.x, 0.0f) << parts[a]->name;
+      EXPECT_LE(ra.max.x, size.x) << parts[a]->name;
+      EXPECT_GE(ra.min.y, 0.0f) << parts[a]->name;
+      EXPECT_LE(ra.max.y, size.y) << parts[a]->name;
+      for (size_t b = a + 1; b < parts.size(); ++b) {
+        const ui::Rect rb = Covered(*parts[b]);
+        const bool apart = ra.max.x <= rb.min.x || rb.max.x <= ra.min.x || ra.max.y <= rb.min.y || rb.max.y <= ra.min.y;
+        EXPECT_TRUE(apart) << parts[a]->name << " overlaps " << parts[b]->name << " (" << ra.min.x << "," << ra.min.y << ")-(" << ra.max.x << "," << ra.max.y << ") vs (" << rb.min.x << "," << rb.min.y << ")-(" << rb.max.x << "," << rb.max.y << ")";
+      }
+    }
+  }
+  ui::Canvas::SetScreenSize({1920, 1080});
+}
+
+}  // namespace orb::test
