@@ -9,24 +9,8 @@
 #include "scenes/FreeCoinsTemplate.h"
 
 namespace orb {
-namespace {
 
 using namespace ui;
-
-Button& LabelButton(GameObject& parent, const std::string& name, const RectDef& rect, const std::string& sprite,
-                    const std::string& phrase, float fontSize) {
-  Button& button = CreateButton(parent, name, rect, sprite);
-  auto* image = static_cast<ui::Image*>(button.targetGraphic);
-  image->type = ui::Image::Type::Sliced;
-  image->sliceCorner = 96.0f;
-  RectDef inner = RectDef::Stretched();
-  inner.position = {0, 4};
-  Text& label = CreateLabel(button.gameObject(), "Label", inner, "", fontSize);
-  label.SetPhrase(phrase);
-  return button;
-}
-
-}  // namespace
 
 void BuildGameSceneAdGlue(Engine& engine) {
   Engine::BuildScope scope(engine);
@@ -43,7 +27,7 @@ void BuildGameSceneAdGlue(Engine& engine) {
   // The compliance buttons, bottom left; which are shown follows the platform.
   auto button = [&](const std::string& name, const std::string& phrase, float x) -> GameObject& {
     GameObject& holder = CreateRect(strip, name, RectDef::At({0, 0}, {x, 30}, {300, 76})).gameObject();
-    LabelButton(holder, "Button", RectDef::Stretched(), "ui/button_grey", phrase, 24.0f);
+    CreateLabelButton(holder, "Button", RectDef::Stretched(), "ui/button_grey", phrase, 24.0f);
     return holder;
   };
   auto& apk = strip.AddComponent<APKManager>();

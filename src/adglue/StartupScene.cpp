@@ -14,27 +14,6 @@ namespace {
 
 using namespace ui;
 
-const Color kInk{0.2f, 0.25f, 0.45f, 1.0f};
-
-ui::Image& Card(GameObject& parent, const std::string& name, const RectDef& rect) {
-  ui::Image& card = CreateImage(parent, name, rect, "ui/panel");
-  card.type = ui::Image::Type::Sliced;
-  card.sliceCorner = 120.0f;
-  return card;
-}
-
-Button& LabelButton(GameObject& parent, const std::string& name, const RectDef& rect, const std::string& sprite,
-                    const std::string& phrase, float fontSize = 50.0f) {
-  Button& button = CreateButton(parent, name, rect, sprite);
-  auto* image = static_cast<ui::Image*>(button.targetGraphic);
-  image->type = ui::Image::Type::Sliced;
-  image->sliceCorner = 96.0f;
-  RectDef inner = RectDef::Stretched();
-  inner.position = {0, 4};
-  CreateLabel(button.gameObject(), "Label", inner, "", fontSize).SetPhrase(phrase);
-  return button;
-}
-
 Text& Body(GameObject& parent, const std::string& name, const RectDef& rect, float fontSize) {
   Text& text = CreateLabel(parent, name, rect, "", fontSize, kInk);
   text.alignment = TextAnchor::UpperLeft;
@@ -70,11 +49,11 @@ void BuildAdLayer(Engine& engine, const StartupSceneData& data) {
   // Our own pages: the privacy policy and customer service.
   auto page = [&](const std::string& name, const std::string& title) -> GameObject& {
     GameObject& shade = CreatePanel(canvas, name, RectDef::Stretched(), "", Color{0, 0, 0, 0.6f});
-    ui::Image& card = Card(shade, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {1500, 1040}));
+    ui::Image& card = CreateCard(shade, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {1500, 1040}));
     CreateLabel(card.gameObject(), "Title", RectDef::At({0.5f, 1}, {0, -90}, {1300, 100}), "", 64.0f, kInk)
         .SetPhrase(title);
-    Button& close = LabelButton(card.gameObject(), "CloseButton", RectDef::At({0.5f, 0}, {0, 90}, {360, 110}),
-                                "ui/button_red", "EXIT");
+    Button& close = CreateLabelButton(card.gameObject(), "CloseButton", RectDef::At({0.5f, 0}, {0, 90}, {360, 110}),
+                                      "ui/button_red", "EXIT");
     close.onClick.AddListener([&standIn] { standIn.ClickClosePage(); });
     shade.SetActive(false);
     return shade;
@@ -92,20 +71,20 @@ void BuildAdLayer(Engine& engine, const StartupSceneData& data) {
 
   // Asked before the package data is cleaned.
   GameObject& clean = CreatePanel(canvas, "CleanConfirmPanel", RectDef::Stretched(), "", Color{0, 0, 0, 0.6f});
-  ui::Image& cleanCard = Card(clean, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {1200, 600}));
+  ui::Image& cleanCard = CreateCard(clean, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {1200, 600}));
   CreateLabel(cleanCard.gameObject(), "Text", RectDef::At({0.5f, 0.5f}, {0, 80}, {1050, 300}), "", 44.0f, kInk)
       .SetPhrase("Delete every coin, skin, font, score and setting and start the game again?");
-  Button& yes = LabelButton(cleanCard.gameObject(), "CleanYesButton", RectDef::At({0.5f, 0}, {-220, 100}, {380, 120}),
-                            "ui/button_red", "Delete");
-  Button& no = LabelButton(cleanCard.gameObject(), "CleanNoButton", RectDef::At({0.5f, 0}, {220, 100}, {380, 120}),
-                           "ui/button_green", "Cancel");
+  Button& yes = CreateLabelButton(cleanCard.gameObject(), "CleanYesButton", RectDef::At({0.5f, 0}, {-220, 100}, {380, 120}),
+                                  "ui/button_red", "Delete");
+  Button& no = CreateLabelButton(cleanCard.gameObject(), "CleanNoButton", RectDef::At({0.5f, 0}, {220, 100}, {380, 120}),
+                                 "ui/button_green", "Cancel");
   yes.onClick.AddListener([&standIn] { standIn.ClickCleanAnswer(true); });
   no.onClick.AddListener([&standIn] { standIn.ClickCleanAnswer(false); });
   clean.SetActive(false);
   standIn.cleanConfirm = &clean;
 
   // The ad eye's panel, top centre; its close button hides it.
-  ui::Image& eyeCard = Card(canvas, "EyePanel", RectDef::At({0.5f, 1}, {0, -16}, {700, 120}));
+  ui::Image& eyeCard = CreateCard(canvas, "EyePanel", RectDef::At({0.5f, 1}, {0, -16}, {700, 120}));
   ui::Image& eyeIcon = CreateImage(eyeCard.gameObject(), "Icon", RectDef::At({0, 0.5f}, {60, 0}, {80, 80}), "ui/star");
   eyeIcon.preserveAspect = true;
   CreateLabel(eyeCard.gameObject(), "Text", RectDef::At({0.5f, 0.5f}, {0, 0}, {480, 110}), "", 40.0f, kInk)
@@ -180,7 +159,7 @@ void BuildStartupScene(Engine& engine, const StartupSceneData& data, const Start
 
   // The health notice with the loading display.
   GameObject& health = CreatePanel(canvas, "HealthNotice", RectDef::Stretched());
-  ui::Image& card = Card(health, "Card", RectDef::At({0.5f, 0.5f}, {0, 80}, {1300, 560}));
+  ui::Image& card = CreateCard(health, "Card", RectDef::At({0.5f, 0.5f}, {0, 80}, {1300, 560}));
   Text& title = CreateLabel(card.gameObject(), "Title", RectDef::At({0.5f, 1}, {0, -100}, {1150, 110}), "", 68.0f, kInk);
   title.bold = true;
   title.SetPhrase(data.healthTitle);
@@ -194,12 +173,12 @@ void BuildStartupScene(Engine& engine, const StartupSceneData& data, const Start
 
   // The agreement panel: the privacy policy with agree and decline.
   GameObject& agree = CreatePanel(canvas, "AgreementPanel", RectDef::Stretched(), "", Color{0, 0, 0, 0.6f});
-  ui::Image& agreeCard = Card(agree, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {1500, 980}));
+  ui::Image& agreeCard = CreateCard(agree, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {1500, 980}));
   Text& privacyText = Body(agreeCard.gameObject(), "PrivacyText", RectDef::At({0.5f, 0.5f}, {0, 90}, {1340, 700}), 27.0f);
-  Button& agreeButton = LabelButton(agreeCard.gameObject(), "AgreeButton",
-                                    RectDef::At({0.5f, 0}, {220, 90}, {380, 110}), "ui/button_green", "Agree");
-  Button& declineButton = LabelButton(agreeCard.gameObject(), "DeclineButton",
-                                      RectDef::At({0.5f, 0}, {-220, 90}, {380, 110}), "ui/button_grey", "Decline");
+  Button& agreeButton = CreateLabelButton(agreeCard.gameObject(), "AgreeButton",
+                                          RectDef::At({0.5f, 0}, {220, 90}, {380, 110}), "ui/button_green", "Agree");
+  Button& declineButton = CreateLabelButton(agreeCard.gameObject(), "DeclineButton",
+                                            RectDef::At({0.5f, 0}, {-220, 90}, {380, 110}), "ui/button_grey", "Decline");
 
   GameObject& root = engine.CreateObject("AgreementHealth");
   auto& ah = root.AddComponent<AgreementHealth>();

@@ -48,20 +48,6 @@ class SampleUiDirector : public Component {
   int provider_ = 0;
 };
 
-Button& SpriteButton(GameObject& parent, const std::string& name, RectDef rect, const std::string& sprite,
-                     const std::string& phrase, float fontSize) {
-  Button& button = CreateButton(parent, name, rect, sprite);
-  auto* image = static_cast<ui::Image*>(button.targetGraphic);
-  image->type = ui::Image::Type::Sliced;
-  image->sliceCorner = 96.0f;
-  if (!phrase.empty()) {
-    RectDef inner = RectDef::Stretched();
-    inner.position = {0, 4};
-    CreateLabel(button.gameObject(), "Label", inner, "", fontSize).SetPhrase(phrase);
-  }
-  return button;
-}
-
 }  // namespace
 
 void BuildSampleUi(Engine& engine) {
@@ -71,12 +57,10 @@ void BuildSampleUi(Engine& engine) {
   auto& director = root.AddComponent<SampleUiDirector>();
 
   CreatePanel(canvas, "Background", RectDef::Stretched(), "", Color{0.13f, 0.16f, 0.27f, 1.0f});
-  ui::Image& card = CreateImage(canvas, "Card", RectDef::At({0.5f, 0.5f}, {0, -20}, {1100, 860}), "ui/panel");
-  card.type = ui::Image::Type::Sliced;
-  card.sliceCorner = 120.0f;
+  ui::Image& card = CreateCard(canvas, "Card", RectDef::At({0.5f, 0.5f}, {0, -20}, {1100, 860}));
 
   Text& title = CreateLabel(card.gameObject(), "Title", RectDef::At({0.5f, 1}, {0, -110}, {1000, 140}), "ORBIVORE",
-                            110.0f, Color{0.2f, 0.25f, 0.45f, 1});
+                            110.0f, kInk);
   title.bold = true;
 
   // Coins, top right.
@@ -85,8 +69,8 @@ void BuildSampleUi(Engine& engine) {
   Text& coins = CreateLabel(canvas, "CoinText", RectDef::At({1, 1}, {-60, -60}, {240, 80}), "1250", 60.0f);
   coins.alignment = TextAnchor::MiddleRight;
 
-  Button& play = SpriteButton(card.gameObject(), "PlayButton", RectDef::At({0.5f, 0.5f}, {0, 40}, {520, 170}),
-                              "ui/button_green", "PLAY", 80.0f);
+  Button& play = CreateLabelButton(card.gameObject(), "PlayButton", RectDef::At({0.5f, 0.5f}, {0, 40}, {520, 170}),
+                                   "ui/button_green", "PLAY", 80.0f);
   play.onClick.AddListener([&director] { ++director.playClicks; });
 
   InputField& nickname = CreateInputField(card.gameObject(), "NameInputField",
@@ -100,7 +84,7 @@ void BuildSampleUi(Engine& engine) {
   ui::Image& flag = CreateImage(card.gameObject(), "FlagImage", RectDef::At({0.5f, 0}, {0, 150}, {150, 100}), "flags/English");
   flag.preserveAspect = true;
   Text& languageName = CreateLabel(card.gameObject(), "LanguageText", RectDef::At({0.5f, 0}, {0, 60}, {500, 60}),
-                                   "English", 40.0f, Color{0.2f, 0.25f, 0.45f, 1});
+                                   "English", 40.0f, kInk);
   Button& left = CreateButton(card.gameObject(), "LanguageLeftButton", RectDef::At({0.5f, 0}, {-170, 150}, {90, 90}),
                               "ui/arrow_left");
   Button& right = CreateButton(card.gameObject(), "LanguageRightButton", RectDef::At({0.5f, 0}, {170, 150}, {90, 90}),
@@ -112,14 +96,11 @@ void BuildSampleUi(Engine& engine) {
 
   // The settings panel covers the screen; it opens over everything else.
   GameObject& panel = CreatePanel(canvas, "SettingsPanel", RectDef::Stretched(), "", Color{0, 0, 0, 0.6f});
-  ui::Image& box = CreateImage(panel, "Box", RectDef::At({0.5f, 0.5f}, {0, 0}, {800, 500}), "ui/panel");
-  box.type = ui::Image::Type::Sliced;
-  box.sliceCorner = 120.0f;
-  CreateLabel(box.gameObject(), "Title", RectDef::At({0.5f, 1}, {0, -90}, {700, 100}), "", 64.0f,
-              Color{0.2f, 0.25f, 0.45f, 1})
+  ui::Image& box = CreateCard(panel, "Box", RectDef::At({0.5f, 0.5f}, {0, 0}, {800, 500}));
+  CreateLabel(box.gameObject(), "Title", RectDef::At({0.5f, 1}, {0, -90}, {700, 100}), "", 64.0f, kInk)
       .SetPhrase("SETTINGS");
-  Button& close = SpriteButton(box.gameObject(), "CloseButton", RectDef::At({0.5f, 0}, {0, 110}, {360, 120}),
-                               "ui/button_red", "EXIT", 54.0f);
+  Button& close = CreateLabelButton(box.gameObject(), "CloseButton", RectDef::At({0.5f, 0}, {0, 110}, {360, 120}),
+                                    "ui/button_red", "EXIT", 54.0f);
   panel.SetActive(false);
 
   director.settingsPanel = &panel;

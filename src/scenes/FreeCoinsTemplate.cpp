@@ -8,27 +8,6 @@ namespace {
 
 using namespace ui;
 
-const Color kInk{0.2f, 0.25f, 0.45f, 1.0f};
-
-ui::Image& Card(GameObject& parent, const std::string& name, const RectDef& rect) {
-  ui::Image& card = CreateImage(parent, name, rect, "ui/panel");
-  card.type = ui::Image::Type::Sliced;
-  card.sliceCorner = 120.0f;
-  return card;
-}
-
-Button& LabelButton(GameObject& parent, const std::string& name, const RectDef& rect, const std::string& sprite,
-                    const std::string& phrase, float fontSize) {
-  Button& button = CreateButton(parent, name, rect, sprite);
-  auto* image = static_cast<ui::Image*>(button.targetGraphic);
-  image->type = ui::Image::Type::Sliced;
-  image->sliceCorner = 96.0f;
-  RectDef inner = RectDef::Stretched();
-  inner.position = {0, 4};
-  CreateLabel(button.gameObject(), "Label", inner, "", fontSize).SetPhrase(phrase);
-  return button;
-}
-
 // One offer: a card with the icon, the title, the coins and the claim button;
 // the card itself is the body button.
 FreeCoinItem& BuildItem(GameObject& parent) {
@@ -62,7 +41,7 @@ FreeCoinItem& BuildItem(GameObject& parent) {
 
 FreeCoinPanel& BuildFreeCoinScreens(GameObject& canvas) {
   GameObject& panelObject = CreatePanel(canvas, "FreeCoinPanel", RectDef::Stretched(), "", Color{0, 0, 0, 0.6f});
-  ui::Image& card = Card(panelObject, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {1500, 820}));
+  ui::Image& card = CreateCard(panelObject, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {1500, 820}));
   Text& title = CreateLabel(card.gameObject(), "Title", RectDef::At({0.5f, 1}, {0, -70}, {1300, 100}), "", 64.0f, kInk);
   title.bold = true;
   title.SetPhrase("FREE COINS");
@@ -75,12 +54,12 @@ FreeCoinPanel& BuildFreeCoinScreens(GameObject& canvas) {
                               "ui/close");
 
   GameObject& earn = CreatePanel(canvas, "EarnCoinPanel", RectDef::Stretched(), "", Color{0, 0, 0, 0.6f});
-  ui::Image& earnCard = Card(earn, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {900, 480}));
+  ui::Image& earnCard = CreateCard(earn, "Card", RectDef::At({0.5f, 0.5f}, {0, 0}, {900, 480}));
   ui::Image& earnCoin = CreateImage(earnCard.gameObject(), "CoinIcon", RectDef::At({0.5f, 1}, {0, -60}, {120, 120}), "ui/coin");
   earnCoin.preserveAspect = true;
   Text& earnText = CreateLabel(earnCard.gameObject(), "Text", RectDef::At({0.5f, 0.5f}, {0, 0}, {800, 100}), "", 60.0f, kInk);
-  Button& ok = LabelButton(earnCard.gameObject(), "EarnCoinOkButton", RectDef::At({0.5f, 0}, {0, 60}, {320, 110}),
-                           "ui/button_green", "OK", 50.0f);
+  Button& ok = CreateLabelButton(earnCard.gameObject(), "EarnCoinOkButton", RectDef::At({0.5f, 0}, {0, 60}, {320, 110}),
+                                 "ui/button_green", "OK", 50.0f);
 
   // On an object of its own that stays active, so its first frame comes.
   auto& panel = CreateRect(canvas, "FreeCoins").gameObject().AddComponent<FreeCoinPanel>();

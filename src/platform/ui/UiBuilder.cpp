@@ -54,6 +54,25 @@ Button& CreateButton(GameObject& parent, std::string name, const RectDef& rect, 
   return button;
 }
 
+Button& CreateLabelButton(GameObject& parent, std::string name, const RectDef& rect, std::string sprite,
+                          const std::string& phrase, float fontSize) {
+  Button& button = CreateButton(parent, std::move(name), rect, std::move(sprite));
+  auto* image = static_cast<Image*>(button.targetGraphic);
+  image->type = Image::Type::Sliced;
+  image->sliceCorner = 96.0f;
+  RectDef inner = RectDef::Stretched();
+  inner.position = {0, 4};
+  CreateLabel(button.gameObject(), "Label", inner, "", fontSize).SetPhrase(phrase);
+  return button;
+}
+
+Image& CreateCard(GameObject& parent, std::string name, const RectDef& rect) {
+  Image& card = CreateImage(parent, std::move(name), rect, "ui/panel");
+  card.type = Image::Type::Sliced;
+  card.sliceCorner = 120.0f;
+  return card;
+}
+
 InputField& CreateInputField(GameObject& parent, std::string name, const RectDef& rect, std::string placeholder,
                              float fontSize, std::string sprite) {
   Image& image = CreateImage(parent, std::move(name), rect, std::move(sprite));

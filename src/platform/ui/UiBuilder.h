@@ -52,6 +52,14 @@ Text& CreateLabel(GameObject& parent, std::string name, const RectDef& rect, std
 // A button with its image; add a label with CreateLabel(button.gameObject(), ...).
 Button& CreateButton(GameObject& parent, std::string name, const RectDef& rect, std::string sprite = "",
                      Color color = Color::White());
+// A button on a 9-slice sprite with a child "Label" that follows the phrase.
+Button& CreateLabelButton(GameObject& parent, std::string name, const RectDef& rect, std::string sprite,
+                          const std::string& phrase, float fontSize = 50.0f);
+
+// Text on the light "ui/panel" cards.
+inline constexpr Color kInk{0.2f, 0.25f, 0.45f, 1.0f};
+// A card: the light panel sprite, 9-sliced.
+Image& CreateCard(GameObject& parent, std::string name, const RectDef& rect);
 // An input field with a background image, a text child "Text" and a
 // placeholder child "Placeholder".
 InputField& CreateInputField(GameObject& parent, std::string name, const RectDef& rect, std::string placeholder = "",
