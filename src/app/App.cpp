@@ -105,44 +105,81 @@ void StopNativeChannel() {
   StartupLoading::Clear();
 }
 
-int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsigned long long seed,
-                    const SettingsStore& store) {
-  // Links from data are recorded, never opened, without a window.
-  Application::SetUrlHandler([](const std::string&) { return true; });
-  GameSceneData sceneData;
-  StartupSceneData startup;
+// Reads the data of both scenes; bad data is said on standard error.
+bool LoadSceneData(GameSceneData& sceneData, StartupSceneData& startup) {
   try {
     sceneData = LoadGameSceneData();
     startup = LoadStartupSceneData();
   } catch (const DataError& e) {
     std::fprintf(stderr, "orbivore: bad scene data: %s\n", e.what());
-    return 2;
+    return false;
   }
-  Engine engine(settings.config);
-  Application::SetTargetFrameRate(settings.targetFrameRate);
-  PhysicsWorld physics(engine);  // declared after the engine: destroyed first
-  GameSceneOptions sceneOptions;
-  sceneOptions.gameMode = GameModeByName(options.mode);
-  RegisterGameScene(engine, std::move(sceneData),
-                    WithRunHarness({.autopilot = options.autopilot, .checkInvariants = true, .measureFeel = true}, sceneOptions));
-  StartWithStartupScene(engine, options, std::move(startup), false);
-  struct Stop {
-    ~Stop() { StopNativeChannel(); }
-  } stop;
+  return true;
+}
+
+// The automation channel's state fields, for as long as this lives.
+class StateProviders {
+ public:
+  explicit StateProviders(Engine& engine) {
+    ids_.push_back(AddUiStateProvider(engine));
+    ids_.push_back(AddAdGlueStateProvider(engine));
+    for (int id : AddGameStateProviders()) ids_.push_back(id);
+  }
+  ~StateProviders() {
+    for (int id : ids_) Automation::RemoveStateProvider(id);
+  }
+  StateProviders(const StateProviders&) = delete;
+  StateProviders& operator=(const StateProviders&) = delete;
+
+ private:
+  std::vector<int> ids_;
+};
+
+// The game without a window, as a headless run and a replay play it: the
+// engine and its physics, the input and UI systems when it takes input, and
+// both scenes with the run harness, started on the start-up scene. Links from
+// data are recorded, never opened.
+struct HeadlessSession {
+  HeadlessSession(const Options& options, const EngineSettings& settings, GameSceneData sceneData,
+                  StartupSceneData startup, bool takesInput)
+      : engine(settings.config), physics(engine) {
+    Application::SetUrlHandler([](const std::string&) { return true; });
+    Application::SetTargetFrameRate(settings.targetFrameRate);
+    if (takesInput) {
+      input.emplace(engine);
+      ui.emplace(engine, nullptr);
+    }
+    GameSceneOptions sceneOptions;
+    sceneOptions.gameMode = GameModeByName(options.mode);
+    RegisterGameScene(engine, std::move(sceneData),
+                      WithRunHarness({.autopilot = options.autopilot, .checkInvariants = true, .measureFeel = true},
+                                     sceneOptions));
+    StartWithStartupScene(engine, options, std::move(startup), false);
+  }
+  ~HeadlessSession() { StopNativeChannel(); }
+  HeadlessSession(const HeadlessSession&) = delete;
+  HeadlessSession& operator=(const HeadlessSession&) = delete;
+
+  Engine engine;
+  PhysicsWorld physics;  // declared after the engine: destroyed first
+  std::optional<InputSystem> input;
+  std::optional<ui::UiSystem> ui;
+};
+
+int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsigned long long seed,
+                    const SettingsStore& store) {
+  GameSceneData sceneData;
+  StartupSceneData startup;
+  if (!LoadSceneData(sceneData, startup)) return 2;
+  HeadlessSession game(options, settings, std::move(sceneData), std::move(startup), options.automation);
+  Engine& engine = game.engine;
 
   if (options.automation) {
     // Frames of the set length until quit or the end of standard input.
-    InputSystem input(engine);
-    ui::UiSystem ui(engine, nullptr);
-    const int uiState = AddUiStateProvider(engine);
-    const int adState = AddAdGlueStateProvider(engine);
-    const std::vector<int> gameState = AddGameStateProviders();
+    StateProviders state(engine);
     Automation automation(MakeAutomationHost(engine, nullptr));
     automation.ReadStandardInput();
     Automation::RunHeadless(engine, automation, options.frameSeconds);
-    Automation::RemoveStateProvider(uiState);
-    Automation::RemoveStateProvider(adState);
-    for (int id : gameState) Automation::RemoveStateProvider(id);
     return 0;
   }
 
@@ -174,31 +211,12 @@ bool gRestartOnFreshProfile = false;
 // the recording, 1 when the game now plays differently.
 int RunReplay(const Options& options, const EngineSettings& settings, const ReplayFile& replay,
               const SettingsStore& store) {
-  Application::SetUrlHandler([](const std::string&) { return true; });
   GameSceneData sceneData;
   StartupSceneData startup;
-  try {
-    sceneData = LoadGameSceneData();
-    startup = LoadStartupSceneData();
-  } catch (const DataError& e) {
-    std::fprintf(stderr, "orbivore: bad scene data: %s\n", e.what());
-    return 2;
-  }
-  Engine engine(settings.config);
-  Application::SetTargetFrameRate(settings.targetFrameRate);
-  PhysicsWorld physics(engine);
-  InputSystem input(engine);
-  ui::UiSystem ui(engine, nullptr);
-  GameSceneOptions sceneOptions;
-  sceneOptions.gameMode = GameModeByName(options.mode);
+  if (!LoadSceneData(sceneData, startup)) return 2;
   // The same scenes and harness as the headless run it may come from.
-  RegisterGameScene(engine, std::move(sceneData),
-                    WithRunHarness({.autopilot = options.autopilot, .checkInvariants = true, .measureFeel = true},
-                                   sceneOptions));
-  StartWithStartupScene(engine, options, std::move(startup), false);
-  struct Stop {
-    ~Stop() { StopNativeChannel(); }
-  } stop;
+  HeadlessSession game(options, settings, std::move(sceneData), std::move(startup), true);
+  Engine& engine = game.engine;
   // Recording a replay anew: the same input, frames, seed and profile.
   std::unique_ptr<ReplayRecorder> recorder;
   if (!options.record.empty()) {
@@ -224,15 +242,7 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
   }
   GameSceneData sceneData;
   StartupSceneData startup;
-  if (options.sample.empty()) {
-    try {
-      sceneData = LoadGameSceneData();
-      startup = LoadStartupSceneData();
-    } catch (const DataError& e) {
-      std::fprintf(stderr, "orbivore: bad scene data: %s\n", e.what());
-      return 2;
-    }
-  }
+  if (options.sample.empty() && !LoadSceneData(sceneData, startup)) return 2;
   WindowOptions windowOptions;
   windowOptions.fullscreen = options.fullscreen;
   if (options.sample == "art") {
@@ -275,9 +285,7 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
   loop.screenshotAt = options.screenshotAt;
   loop.screenshotFile = options.screenshotFile;
   std::unique_ptr<Automation> automation;
-  const int uiState = AddUiStateProvider(engine);
-  const int adState = AddAdGlueStateProvider(engine);
-  const std::vector<int> gameState = AddGameStateProviders();
+  StateProviders state(engine);
   if (options.automation) {
     automation = std::make_unique<Automation>(MakeAutomationHost(engine, &renderer));
     automation->ReadStandardInput();
@@ -310,9 +318,6 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
 #endif
   int code = RunWindowLoop(engine, **window, renderer, loop);
   if (recorder && !WriteRecording(*recorder, options.record, engine)) code = 1;
-  Automation::RemoveStateProvider(uiState);
-  Automation::RemoveStateProvider(adState);
-  for (int id : gameState) Automation::RemoveStateProvider(id);
   return code;
 }
 

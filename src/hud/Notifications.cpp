@@ -28,6 +28,37 @@ void SetActive(GameObject* object, bool active) {
   if (object) object->SetActive(active);
 }
 
+// A panel slides in to (0, 0) over the black shade, or out to its hidden place
+// above the screen, where it is hidden. Every frame it moves the share t of
+// the way left, t growing with game time, so it eases in and lasts at most
+// 1 s; input is blocked meanwhile.
+Routine SlidePanel(InGameUIManager& hud, GameObject* panel, bool in) {
+  SetActive(hud.ignoreRaycastPanel, true);
+  SetActive(hud.blackPanel, in);
+  const glm::vec2 target = in ? glm::vec2(0.0f, 0.0f) : InGameUIManager::kPanelHiddenPlace;
+  float t = 0.0f;
+  while (true) {
+    // A panel hidden meanwhile (the statistics panel closes the exit panel) stays where it was put.
+    if (panel && panel->activeSelf()) {
+      glm::vec3& at = panel->transform.localPosition;
+      const float f = std::clamp(t, 0.0f, 1.0f);
+      at.x = Lerp(at.x, target.x, f);
+      at.y = Lerp(at.y, target.y, f);
+      if (std::abs(at.x - target.x) <= kSlideArrival && std::abs(at.y - target.y) <= kSlideArrival &&
+          std::abs(at.z) <= kSlideArrival) {
+        break;
+      }
+    } else if (panel) {
+      break;
+    }
+    co_await NextFrame{};
+    t += Time::deltaTime();
+    if (t >= 1.0f) break;
+  }
+  if (!in) SetActive(panel, false);
+  SetActive(hud.ignoreRaycastPanel, false);
+}
+
 }  // namespace
 
 void InGameUIManager::CheckLocalizationTextFormat() {
@@ -74,57 +105,9 @@ Routine InGameUIManager::ShowCustomNotificationAnim(NotificationType type, std::
   gm->lastGameMode = GameManager::GameMode::Last;
 }
 
-Routine InGameUIManager::PanelAnimationIn(GameObject* panel) {
-  SetActive(ignoreRaycastPanel, true);
-  SetActive(blackPanel, true);
-  const glm::vec2 target(0.0f, 0.0f);
-  float t = 0.0f;
-  while (true) {
-    // A panel hidden meanwhile (the statistics panel closes the exit panel) stays where it was put.
-    if (panel && panel->activeSelf()) {
-      glm::vec3& at = panel->transform.localPosition;
-      const float f = std::clamp(t, 0.0f, 1.0f);
-      at.x = Lerp(at.x, target.x, f);
-      at.y = Lerp(at.y, target.y, f);
-      if (std::abs(at.x - target.x) <= kSlideArrival && std::abs(at.y - target.y) <= kSlideArrival &&
-          std::abs(at.z) <= kSlideArrival) {
-        break;
-      }
-    } else if (panel) {
-      break;
-    }
-    co_await NextFrame{};
-    t += Time::deltaTime();
-    if (t >= 1.0f) break;
-  }
-  SetActive(ignoreRaycastPanel, false);
-}
+Routine InGameUIManager::PanelAnimationIn(GameObject* panel) { return SlidePanel(*this, panel, true); }
 
-Routine InGameUIManager::PanelAnimationOut(GameObject* panel) {
-  SetActive(ignoreRaycastPanel, true);
-  SetActive(blackPanel, false);
-  const glm::vec2 target = kPanelHiddenPlace;
-  float t = 0.0f;
-  while (true) {
-    if (panel && panel->activeSelf()) {
-      glm::vec3& at = panel->transform.localPosition;
-      const float f = std::clamp(t, 0.0f, 1.0f);
-      at.x = Lerp(at.x, target.x, f);
-      at.y = Lerp(at.y, target.y, f);
-      if (std::abs(at.x - target.x) <= kSlideArrival && std::abs(at.y - target.y) <= kSlideArrival &&
-          std::abs(at.z) <= kSlideArrival) {
-        break;
-      }
-    } else if (panel) {
-      break;
-    }
-    co_await NextFrame{};
-    t += Time::deltaTime();
-    if (t >= 1.0f) break;
-  }
-  SetActive(panel, false);
-  SetActive(ignoreRaycastPanel, false);
-}
+Routine InGameUIManager::PanelAnimationOut(GameObject* panel) { return SlidePanel(*this, panel, false); }
 
 Routine InGameUIManager::ClosingArena() {
   SetActive(closingArenaPanel, true);
