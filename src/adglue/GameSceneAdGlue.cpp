@@ -26,15 +26,20 @@ void BuildGameSceneAdGlue(Engine& engine) {
 
   // The compliance buttons, bottom left; which are shown follows the platform.
   auto button = [&](const std::string& name, const std::string& phrase, float x) -> GameObject& {
-    GameObject& holder = CreateRect(strip, name, RectDef::At({0, 0}, {x, 30}, {300, 76})).gameObject();
-    CreateLabelButton(holder, "Button", RectDef::Stretched(), "ui/button_grey", phrase, 24.0f);
+    GameObject& holder = CreateRect(strip, name, RectDef::At({0, 0}, {x, 30}, {340, 76})).gameObject();
+    Button& b = CreateLabelButton(holder, "Button", RectDef::Stretched(), "ui/button_grey", phrase, 24.0f);
+    // Dark ink: white on the light grey button could hardly be read.
+    if (auto* label = b.gameObject().Find("Label")->GetComponent<Text>()) {
+      label->color = kInk;
+      label->bold = true;
+    }
     return holder;
   };
   auto& apk = strip.AddComponent<APKManager>();
-  apk.privacy = &button("PrivacyPolicyButton", "Privacy Policy", 30);
-  apk.service = &button("CustomerServiceButton", "Customer Service", 345);
-  apk.more = &button("MoreGamesPageButton", "More Games", 660);
-  apk.clean = &button("CleanDataButton", "Clean Package Data", 975);
+  apk.privacy = &button("PrivacyPolicyButton", "Privacy Policy", 20);
+  apk.service = &button("CustomerServiceButton", "Customer Service", 370);
+  apk.more = &button("MoreGamesPageButton", "More Games", 720);
+  apk.clean = &button("CleanDataButton", "Clean Package Data", 1070);
   apk.clean->SetActive(false);  // shown only where the platform asks for it
 
   const StartupSceneData& values = AdGlueGameSceneValues();
