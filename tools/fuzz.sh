@@ -4,7 +4,9 @@
 # Each target starts from its seed corpus (fuzz/corpus/NAME, read only) and
 # keeps what it learns in BUILD_DIR/corpus/NAME. A crash, a leak or a timeout
 # leaves its input in BUILD_DIR/findings/; copy it into fuzz/corpus/NAME so
-# that make test replays it from then on.
+# that make test replays it from then on. The targets' own output is closed
+# (their log lines would fill hundreds of MB a minute); libFuzzer's lines and
+# the sanitizers' reports still reach the log.
 set -u
 build=${1:?build folder}
 seconds=${2:-60}
@@ -16,7 +18,7 @@ for target in "$build"/fuzz/fuzz_*; do
   mkdir -p "$build/corpus/$name"
   echo "== $name: $seconds s"
   if ! "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=200000 \
-       -print_final_stats=1 -close_fd_mask=1 -artifact_prefix="$build/findings/$name-" \
+       -print_final_stats=1 -close_fd_mask=3 -artifact_prefix="$build/findings/$name-" \
        "$build/corpus/$name" "fuzz/corpus/$name" 2>"$build/findings/$name.log"; then
     echo "!! $name found a fault: see $build/findings/$name.log and $build/findings/$name-*"
     status=1

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -33,16 +35,39 @@ void to_json(nlohmann::json& j, const MyGamesData& d) {
                      {"AppleCoin", d.AppleCoin}};
 }
 
+namespace {
+
+// A whole number within 32 bits. nlohmann's own conversion truncates 1.5 and
+// turns 1e20 or 2^31 into whatever the cast gives (for a fraction beyond the
+// range, undefined behaviour).
+int32_t WholeInt32(const nlohmann::json& j, const char* key) {
+  const nlohmann::json& v = j.at(key);
+  if (v.is_number_integer() && !v.is_number_unsigned()) {
+    const auto n = v.get<int64_t>();
+    if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int32_t>(n);
+  } else if (v.is_number_unsigned()) {
+    if (v.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX)) return static_cast<int32_t>(v.get<uint64_t>());
+  } else if (v.is_number_float()) {
+    const double x = v.get<double>();
+    if (x >= INT32_MIN && x <= INT32_MAX && x == std::floor(x)) return static_cast<int32_t>(x);
+  } else {
+    return v.get<int32_t>();  // the usual type error
+  }
+  throw nlohmann::json::out_of_range::create(406, fmt::format("\"{}\" is not a whole number of 32 bits", key), &v);
+}
+
+}  // namespace
+
 void from_json(const nlohmann::json& j, MyGamesData& d) {
   j.at("Name").get_to(d.Name);
-  j.at("IndexNo").get_to(d.IndexNo);
-  j.at("Price").get_to(d.Price);
+  d.IndexNo = WholeInt32(j, "IndexNo");
+  d.Price = WholeInt32(j, "Price");
   j.at("IconUrl").get_to(d.IconUrl);
   j.at("FileName").get_to(d.FileName);
   j.at("AndroidMarketUrl").get_to(d.AndroidMarketUrl);
   j.at("AppleId").get_to(d.AppleId);
-  j.at("Visible").get_to(d.Visible);
-  j.at("AppleCoin").get_to(d.AppleCoin);
+  d.Visible = WholeInt32(j, "Visible");
+  d.AppleCoin = WholeInt32(j, "AppleCoin");
 }
 
 bool IsPlainIconName(const std::string& fileName) {

@@ -40,7 +40,8 @@ struct MyGamesData {
   int32_t AppleCoin = 0;
 };
 void to_json(nlohmann::json& j, const MyGamesData& d);
-// Every field must be there with its JSON type (nlohmann::json errors otherwise).
+// Every field must be there with its JSON type, integers whole and within 32
+// bits (nlohmann::json errors otherwise).
 void from_json(const nlohmann::json& j, MyGamesData& d);
 
 // ---------------------------------------------------------------- JSON helper

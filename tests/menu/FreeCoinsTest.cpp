@@ -1,4 +1,5 @@
 #include <fstream>
+#include <optional>
 
 #include "../adglue/AdGlueFixture.h"
 #include "adglue/AdEventManager.h"
@@ -203,6 +204,41 @@ TEST_F(FreeCoinsTest, TheListRoundTripsThroughTheJsonHelper) {
   EXPECT_EQ(back[0].FileName, "a_icon");
   EXPECT_EQ(back[1].AndroidMarketUrl, "https://b");
   EXPECT_EQ(JsonHelper::FromJsonWrapped<MyGamesData>(text).size(), 2u);
+}
+
+TEST_F(FreeCoinsTest, IntegerFieldsMustBeWholeNumbersOf32Bits) {
+  struct Case {
+    const char* price;
+    std::optional<int32_t> read;  // nothing: the list is refused
+  };
+  for (const Case& c : std::vector<Case>{{"300", 300},
+                                         {"-2147483648", INT32_MIN},
+                                         {"2147483647", INT32_MAX},
+                                         {"7.0", 7},
+                                         {"2147483648", std::nullopt},
+                                         {"18446744073709551615", std::nullopt},
+                                         {"-2147483649", std::nullopt},
+                                         {"1e20", std::nullopt},
+                                         {"-1e300", std::nullopt},
+                                         {"1.5", std::nullopt},
+                                         {"\"300\"", std::nullopt}}) {
+    SCOPED_TRACE(c.price);
+    for (const char* field : {"IndexNo", "Price", "Visible", "AppleCoin"}) {
+      SCOPED_TRACE(field);
+      nlohmann::json entry = nlohmann::json::parse(R"({"Name": "A", "IndexNo": 1, "Price": 10, "IconUrl": "",
+          "FileName": "", "AndroidMarketUrl": "https://a", "AppleId": "", "Visible": 1, "AppleCoin": 1})");
+      entry[field] = nlohmann::json::parse(c.price);
+      const auto list = ParseMyGames(nlohmann::json{{"items", {entry}}}.dump());
+      ASSERT_EQ(list.size(), c.read ? 1u : 0u);
+      if (!c.read) continue;
+      const MyGamesData& d = list[0];
+      const int32_t value = std::string(field) == "IndexNo" ? d.IndexNo
+                            : std::string(field) == "Price" ? d.Price
+                            : std::string(field) == "Visible" ? d.Visible
+                                                              : d.AppleCoin;
+      EXPECT_EQ(value, *c.read);
+    }
+  }
 }
 
 TEST_F(FreeCoinsTest, IconNamesMustBePlainFileNamesInTheDataFolder) {
