@@ -102,6 +102,7 @@ Routine AgreementHealth::LoadLeaver() {
     co_await NextFrame{};
   }
   ShowProgress(1.0f);
+  StartupLoading::HandedOver();
   const auto load = gameObject().engine().LoadSceneAsync(kGameSceneBuildIndex);
   while (!load->isDone) co_await NextFrame{};
 }

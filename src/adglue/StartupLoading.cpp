@@ -1,6 +1,7 @@
 #include "adglue/StartupLoading.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace orb {
@@ -16,11 +17,22 @@ std::vector<Entry>& Tasks() {
   return tasks;
 }
 
+std::function<bool()>& Gate() {
+  static std::function<bool()> gate;
+  return gate;
+}
+
+int gHandOvers = 0;
+
 }  // namespace
 
 void StartupLoading::Add(Task task) { Tasks().push_back({std::move(task), 0.0f}); }
 
-void StartupLoading::Clear() { Tasks().clear(); }
+void StartupLoading::Clear() {
+  Tasks().clear();
+  Gate() = nullptr;
+  gHandOvers = 0;
+}
 
 float StartupLoading::Step() {
   for (Entry& e : Tasks()) {
@@ -42,9 +54,16 @@ float StartupLoading::Progress() {
 }
 
 bool StartupLoading::Done() {
-  return std::all_of(Tasks().begin(), Tasks().end(), [](const Entry& e) { return e.progress >= 1.0f; });
+  return std::all_of(Tasks().begin(), Tasks().end(), [](const Entry& e) { return e.progress >= 1.0f; }) &&
+         (!Gate() || Gate()());
 }
 
 size_t StartupLoading::TaskCount() { return Tasks().size(); }
+
+void StartupLoading::SetGate(std::function<bool()> gate) { Gate() = std::move(gate); }
+
+void StartupLoading::HandedOver() { ++gHandOvers; }
+
+int StartupLoading::HandOvers() { return gHandOvers; }
 
 }  // namespace orb

@@ -270,9 +270,16 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
   } else {
     GameSceneOptions sceneOptions;
     sceneOptions.gameMode = GameModeByName(options.mode);
-    AddStartupTasks(&renderer, sceneData);
-    RegisterGameScene(engine, std::move(sceneData), WithRunHarness({.autopilot = options.autopilot}, sceneOptions));
+    // The start-up work is added after the start-up scene is set up, which
+    // clears what an earlier run left.
     StartWithStartupScene(engine, options, std::move(startup), true);
+    AddStartupTasks(&renderer, sceneData);
+    // A recorded session carries the checks a headless run has, so that its
+    // replay, which runs them too, keeps the same counters.
+    const bool recording = !options.record.empty();
+    RegisterGameScene(engine, std::move(sceneData),
+                      WithRunHarness({.autopilot = options.autopilot, .checkInvariants = recording, .measureFeel = recording},
+                                     sceneOptions));
     AdStandIn::cleanAndRestart = [&engine] {
       gRestartOnFreshProfile = true;
       engine.RequestQuit();

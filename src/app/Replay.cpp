@@ -6,8 +6,10 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "adglue/StartupLoading.h"
 #include "match/GameManager.h"
 #include "match/PlayerController.h"
 #include "platform/core/Data.h"
@@ -45,6 +47,23 @@ struct Fnv {
 };
 
 const char* PhaseName(int phase) { return phase == 0 ? "down" : phase == 1 ? "move" : "up"; }
+
+// A whole number of the type: nlohmann's own conversion casts 1e20 or 2^40
+// to whatever the cast gives (for a fraction beyond the range, undefined
+// behaviour).
+template <typename T>
+T Whole(const json& v, const std::string& file, const char* what) {
+  if (v.is_number_unsigned()) {
+    const auto n = v.get<uint64_t>();
+    if (n <= static_cast<uint64_t>(std::numeric_limits<T>::max())) return static_cast<T>(n);
+  } else if (v.is_number_integer()) {
+    const auto n = v.get<int64_t>();
+    if (n >= static_cast<int64_t>(std::numeric_limits<T>::min()) && n <= static_cast<int64_t>(std::numeric_limits<T>::max())) {
+      return static_cast<T>(n);
+    }
+  }
+  throw DataError(fmt::format("{}: {} is not a whole number in range", file, what));
+}
 
 }  // namespace
 
@@ -97,6 +116,7 @@ struct ReplayRecorder::State {
   long frame = -1;
   glm::vec2 stick{0.0f};
   bool focused = true;
+  int handOvers = 0;
   std::vector<int> listeners;
   glm::ivec2 screen{0};
 };
@@ -153,6 +173,12 @@ void ReplayRecorder::BeforeFrame(float seconds) {
 }
 
 void ReplayRecorder::AfterFrame(const Engine& engine) {
+  for (; state_->handOvers < StartupLoading::HandOvers(); ++state_->handOvers) {
+    ReplayEvent e;
+    e.frame = state_->frame;
+    e.kind = ReplayEvent::Kind::HandOver;
+    state_->events.push_back(e);
+  }
   // Focus changes arrive with the window's events at the input step.
   if (engine.HasFocus() != state_->focused) {
     ReplayEvent e;
@@ -205,6 +231,7 @@ std::string ReplayRecorder::Write(const std::filesystem::path& file, const std::
       case ReplayEvent::Kind::Text: events.push_back({e.frame, "text", e.name}); break;
       case ReplayEvent::Kind::Stick: events.push_back({e.frame, "stick", e.at.x, e.at.y}); break;
       case ReplayEvent::Kind::Focus: events.push_back({e.frame, "focus", e.down}); break;
+      case ReplayEvent::Kind::HandOver: events.push_back({e.frame, "handover"}); break;
     }
   }
   out["events"] = events;
@@ -243,18 +270,23 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
       throw DataError(fmt::format("{}: replay version {} is not {}", file.string(), j.value("version", 0),
                                   ReplayFile::kVersion));
     }
-    r.seed = j.at("seed").get<unsigned long long>();
+    const std::string name = file.string();
+    r.seed = Whole<unsigned long long>(j.at("seed"), name, "the seed");
     r.mode = j.at("mode").get<std::string>();
     r.autopilot = j.at("autopilot").get<bool>();
     r.dataHash = j.at("dataHash").get<std::string>();
-    r.screen = {j.at("screen").at(0).get<int>(), j.at("screen").at(1).get<int>()};
+    r.screen = {Whole<int>(j.at("screen").at(0), name, "the screen width"),
+                Whole<int>(j.at("screen").at(1), name, "the screen height")};
+    if (r.screen.x < 1 || r.screen.y < 1 || r.screen.x > 16384 || r.screen.y > 16384) {
+      throw DataError(fmt::format("{}: the screen size is out of range", name));
+    }
     for (const json& v : j.at("profile")) {
       ProfileValue p;
       p.key = v.at(0).get<std::string>();
       const std::string kind = v.at(1).get<std::string>();
       if (kind == "int") {
         p.kind = ProfileValue::Kind::Int;
-        p.i = v.at(2).get<int32_t>();
+        p.i = Whole<int32_t>(v.at(2), name, "a profile integer");
       } else if (kind == "float") {
         p.kind = ProfileValue::Kind::Float;
         p.f = v.at(2).is_null() ? std::numeric_limits<float>::quiet_NaN() : v.at(2).get<float>();
@@ -266,7 +298,7 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
     }
     for (const json& run : j.at("frames")) {
       const float seconds = run.at(0).get<float>();
-      const long count = run.at(1).get<long>();
+      const long count = Whole<long>(run.at(1), name, "a frame count");
       if (!(seconds > 0.0f && seconds <= 1.0f) || count < 1 || count > 100'000'000 ||
           r.frameSeconds.size() + static_cast<size_t>(count) > 100'000'000) {
         throw DataError(fmt::format("{}: a run of frames is out of range", file.string()));
@@ -275,7 +307,7 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
     }
     for (const json& v : j.at("events")) {
       ReplayEvent e;
-      e.frame = v.at(0).get<long>();
+      e.frame = Whole<long>(v.at(0), name, "an event's frame");
       const std::string kind = v.at(1).get<std::string>();
       if (kind == "key") {
         e.kind = ReplayEvent::Kind::Key;
@@ -285,8 +317,8 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
         e.kind = ReplayEvent::Kind::Pointer;
         const std::string phase = v.at(2).get<std::string>();
         e.phase = phase == "down" ? 0 : phase == "move" ? 1 : 2;
-        e.pointerId = v.at(3).get<long long>();
-        e.button = v.at(4).get<int>();
+        e.pointerId = Whole<long long>(v.at(3), name, "a pointer id");
+        e.button = Whole<int>(v.at(4), name, "a pointer button");
         e.at = {v.at(5).get<float>(), v.at(6).get<float>()};
       } else if (kind == "text") {
         e.kind = ReplayEvent::Kind::Text;
@@ -294,6 +326,8 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
       } else if (kind == "focus") {
         e.kind = ReplayEvent::Kind::Focus;
         e.down = v.at(2).get<bool>();
+      } else if (kind == "handover") {
+        e.kind = ReplayEvent::Kind::HandOver;
       } else if (kind == "stick") {
         e.kind = ReplayEvent::Kind::Stick;
         e.at = {v.at(2).get<float>(), v.at(3).get<float>()};
@@ -325,6 +359,19 @@ void RestoreProfile(const ReplayFile& replay, SettingsStore& store) {
 
 void PlayReplay(Engine& engine, const ReplayFile& replay, ReplayRecorder* recorder) {
   ui::Canvas::SetScreenSize(replay.screen);
+  // The start-up scene hands over when the recording did: the gate opens for
+  // each recorded hand-over from its frame on. (A recording without any
+  // hands over as soon as the start-up work is done.)
+  int handOversDue = 0;
+  const bool gated = std::any_of(replay.events.begin(), replay.events.end(),
+                                 [](const ReplayEvent& e) { return e.kind == ReplayEvent::Kind::HandOver; });
+  if (gated) StartupLoading::SetGate([&handOversDue] { return StartupLoading::HandOvers() < handOversDue; });
+  struct Ungate {
+    bool gated;
+    ~Ungate() {
+      if (gated) StartupLoading::SetGate(nullptr);
+    }
+  } ungate{gated};
   size_t next = 0;
   for (long frame = 0; frame < static_cast<long>(replay.frameSeconds.size()) && !engine.QuitRequested(); ++frame) {
     // A frame's events were seen at its input step; injected now, they are
@@ -341,6 +388,7 @@ void PlayReplay(Engine& engine, const ReplayFile& replay, ReplayRecorder* record
         case ReplayEvent::Kind::Text: Input::InjectText(e.name); break;
         case ReplayEvent::Kind::Stick: Input::InjectStick(e.at); break;
         case ReplayEvent::Kind::Focus: break;  // below, at its input step
+        case ReplayEvent::Kind::HandOver: ++handOversDue; break;
       }
     }
     // Focus changes of this frame, before it runs (the input step comes first).

@@ -4,8 +4,9 @@
 // --record FILE writes, after the run: the seed, the game mode, whether the
 // pilot played, the hash of the scene data, the profile as it was at the
 // start, the length of every frame, every input event with its frame (keys,
-// pointer, typed text, the controller's stick) and the hash of the final
-// state. --replay FILE plays it back headless and prints the final state's
+// pointer, typed text, the controller's stick), the frames at which the
+// start-up scene handed over to the game scene (in a window that waits on
+// the machine's speed) and the hash of the final state. --replay FILE plays it back headless and prints the final state's
 // hash; it says so when the data or the outcome differ.
 #include <filesystem>
 #include <optional>
@@ -29,7 +30,7 @@ std::string StateHash(const Engine& engine);
 
 struct ReplayEvent {
   long frame = 0;
-  enum class Kind { Key, Pointer, Text, Stick, Focus } kind = Kind::Key;
+  enum class Kind { Key, Pointer, Text, Stick, Focus, HandOver } kind = Kind::Key;
   std::string name;      // key name, or the typed text
   bool down = false;     // key held; window focused
   int phase = 0;         // pointer: 0 down, 1 move, 2 up
@@ -77,6 +78,7 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
 void RestoreProfile(const ReplayFile& replay, SettingsStore& store);
 
 // Plays the recording's input into the engine, frame by frame, headless.
+// A recording that kept its hand-overs has each one happen at its frame.
 // With a recorder, the run is recorded anew as it plays.
 void PlayReplay(Engine& engine, const ReplayFile& replay, ReplayRecorder* recorder = nullptr);
 

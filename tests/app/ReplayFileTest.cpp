@@ -1,0 +1,74 @@
+// Reading replay files: a recording reads back as written, and numbers a
+// recorder never writes (beyond their type, a screen of no size) are refused
+// with one line instead of being cast to whatever the cast gives.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/Replay.h"
+#include "support/TempDir.h"
+
+namespace orb {
+namespace {
+
+nlohmann::json Recording() {
+  return nlohmann::json::parse(R"({
+    "format": "orbivore-replay", "version": 1, "seed": 23, "mode": "ffa", "autopilot": false,
+    "dataHash": "0123456789abcdef", "screen": [1280, 720],
+    "profile": [["Coin", "int", 120], ["UsedSkin", "string", "Skin3"]],
+    "frames": [[0.016, 3], [0.034, 2]],
+    "events": [[0, "pointer", "down", -1, 1, 300.0, 800.0], [2, "handover"], [3, "key", "Z", true]],
+    "finalHash": "fedcba9876543210"})");
+}
+
+std::optional<ReplayFile> Read(const test::TempDir& dir, const nlohmann::json& j, std::string& error) {
+  const auto file = dir / "r.replay";
+  std::ofstream(file) << j.dump();
+  return ReadReplay(file, error);
+}
+
+TEST(ReplayFile, ARecordingReadsBackWithItsFramesEventsAndHandOver) {
+  const test::TempDir dir("replayfile");
+  std::string error;
+  const auto r = Read(dir, Recording(), error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_EQ(r->seed, 23u);
+  EXPECT_EQ(r->screen, glm::ivec2(1280, 720));
+  EXPECT_EQ(r->frameSeconds.size(), 5u);
+  ASSERT_EQ(r->events.size(), 3u);
+  EXPECT_EQ(r->events[1].kind, ReplayEvent::Kind::HandOver);
+  EXPECT_EQ(r->events[1].frame, 2);
+  EXPECT_EQ(r->profile[0].i, 120);
+}
+
+TEST(ReplayFile, NumbersBeyondTheirTypeAndAScreenOfNoSizeAreRefused) {
+  const test::TempDir dir("replayfile");
+  struct Case {
+    const char* name;
+    nlohmann::json::json_pointer at;
+    nlohmann::json value;
+  };
+  using P = nlohmann::json::json_pointer;
+  for (const Case& c : std::vector<Case>{
+           {"seed below zero", P("/seed"), -1},
+           {"seed as a fraction", P("/seed"), 1.5},
+           {"screen of no width", P("/screen/0"), 0},
+           {"screen beyond 32 bits", P("/screen/1"), 1e20},
+           {"profile integer beyond 32 bits", P("/profile/0/2"), 2147483648LL},
+           {"frame count beyond its type", P("/frames/0/1"), 1e20},
+           {"event frame beyond its type", P("/events/2/0"), 1e300},
+           {"pointer button beyond 32 bits", P("/events/0/4"), 4294967297LL},
+       }) {
+    SCOPED_TRACE(c.name);
+    nlohmann::json j = Recording();
+    j[c.at] = c.value;
+    std::string error;
+    EXPECT_FALSE(Read(dir, j, error));
+    EXPECT_NE(error.find("r.replay"), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+}  // namespace
+}  // namespace orb

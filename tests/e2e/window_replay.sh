@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# A session recorded in a window plays back the same headless. The window's
+# start-up waits on work whose length depends on the machine (the music and
+# effects are synthesized on a worker thread while the notice shows, here on
+# a sound device that plays nothing), so the recording keeps the frame of the
+# hand-over to the game scene and the replay hands over at that frame.
+set -euo pipefail
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+bin="$(realpath "$1")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+cat >"$work/commands" <<CMDS
+wait 2.5
+click Day1/CollectButton
+wait 1.2
+click PlayButton
+wait 1.2
+click TutorialOkButton
+wait 2
+drag 700 600 1100 350 1
+key Z
+wait 1
+quit
+CMDS
+
+status=0
+SDL_AUDIODRIVER=dummy timeout 180 "$bin" --automation --seed 5 --profile "$work/profile" --record "$work/window.replay" \
+  <"$work/commands" >"$work/answers" 2>"$work/log" || status=$?
+if [[ $status -ne 0 ]]; then echo "recording: exit status $status"; cat "$work/answers" "$work/log"; exit 1; fi
+if grep -qv '^ok$' "$work/answers"; then echo "a command failed:"; cat "$work/answers"; exit 1; fi
+# The sounds were synthesized during the start-up, not dropped.
+grep -q "Audio: music and 12 effects synthesized" "$work/log" || { echo "no sounds synthesized:"; cat "$work/log"; exit 1; }
+recorded=$(sed -n 's/.*final state hash \([0-9a-f]*\).*/\1/p' "$work/log")
+[[ -n "$recorded" ]] || { echo "no final state hash in the log"; cat "$work/log"; exit 1; }
+grep -q '"handover"' "$work/window.replay" || { echo "the recording holds no hand-over"; exit 1; }
+
+status=0
+timeout 300 "$bin" --replay "$work/window.replay" --profile "$work/profile2" >"$work/out" 2>"$work/err" || status=$?
+if [[ $status -ne 0 ]]; then echo "replay: exit status $status"; cat "$work/out"; grep -v "\[info\]" "$work/err"; exit 1; fi
+grep -q "final state hash $recorded" "$work/out" || { echo "recorded $recorded, replayed:"; cat "$work/out"; exit 1; }
+echo "window recording replayed headless to $recorded"
