@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -28,7 +29,10 @@ constexpr float kFrame = 1.0f / 60.0f;
 using test::kCrowd;
 
 // A running arena: the shared whole-match scenario at scale k, without the
-// per-frame rule checks (test machinery), a few seconds played.
+// per-frame rule checks (test machinery), five seconds into its match. The
+// pilot reaches the match through the menu after a few seconds, later in a
+// bigger arena, so the arena waits for the food field rather than counting
+// frames: measuring from a fixed frame caught the 16x field before it existed.
 struct Arena {
   test::HeadlessGame game{{.seed = 1, .inputSystem = false}};
   Engine* engine = &game.engine();
@@ -36,7 +40,15 @@ struct Arena {
 
   explicit Arena(int k) {
     test::StartMatchScenario(game, {.seed = 1, .scale = k, .checkInvariants = false});
-    game.Frames(299);
+    constexpr int kMenuFrames = 60 * 60;
+    for (int f = 0; f < kMenuFrames && !(FarmManager::instance && FarmManager::instance->isFoodsSpawned); ++f) {
+      game.Frames(1);
+    }
+    if (!FarmManager::instance || !FarmManager::instance->isFoodsSpawned) {
+      Log::Error("match_frame: no match began within {} frames", kMenuFrames);
+      std::abort();
+    }
+    game.Frames(300);
   }
 };
 
@@ -153,8 +165,18 @@ void BM_BareStepOfTheSameBodies(benchmark::State& state) {
   state.counters["fixtures"] = static_cast<double>(fixtures);
 }
 
-BENCHMARK(BM_MatchFrame)->Arg(1)->Arg(4)->Arg(16)->Arg(kCrowd)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareStepOfTheSameBodies)->Arg(1)->Arg(4)->Arg(16)->Arg(kCrowd)->Unit(benchmark::kMicrosecond);
+// A fixed number of frames (ten seconds of play) per run: the match moves on
+// while it is measured, so runs of different lengths would measure different
+// moments of it.
+constexpr int kFrames = 600;
+BENCHMARK(BM_MatchFrame)->Arg(1)->Arg(4)->Arg(16)->Arg(kCrowd)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareStepOfTheSameBodies)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(kCrowd)
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
