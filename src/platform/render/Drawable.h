@@ -4,6 +4,7 @@
 // Every drawable has a sorting layer and an order within it; the renderer
 // draws by layer, then order, then creation (earlier first, so later ones
 // land on top). The components only hold what to draw; Renderer.cpp draws.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,6 +38,7 @@ class Drawable : public Component {
  private:
   Kind kind_;
   uint64_t creation_;
+  size_t slot_ = 0;  // place in the registry (kept up to date when it closes holes)
 };
 
 }  // namespace orb

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
+#include <vector>
 
 #include "RenderFixture.h"
 #include "platform/core/Log.h"
@@ -94,6 +95,30 @@ TEST_F(Sprites, SortsByLayerThenOrderThenCreation) {
   ExpectColorNear(PixelAt(Draw(), {100, 50}), {1, 0, 0, 1});
   red.gameObject().SetActive(false);
   ExpectColorNear(PixelAt(Draw(), {100, 50}), Color::Black());
+}
+
+// The registry of drawables closes the holes destroyed ones leave; one
+// destroyed after that must leave its own slot, not a neighbour's.
+TEST_F(Sprites, DestroyedSpritesLeaveTheRegistryInCreationOrder) {
+  std::vector<SpriteRenderer*> s;
+  for (int i = 0; i < 5; ++i) s.push_back(&Add("test/white", {static_cast<float>(i), 0.0f}));
+  const auto ours = [&] {
+    std::vector<Drawable*> out;
+    for (Drawable* d : Drawable::All()) {
+      if (&d->gameObject().engine() == &engine) out.push_back(d);
+    }
+    return out;
+  };
+  engine.Destroy(s[1]->gameObject());
+  engine.Destroy(s[3]->gameObject());
+  Draw();
+  EXPECT_EQ(ours(), (std::vector<Drawable*>{s[0], s[2], s[4]}));
+  auto& later = Add("test/white", {0, 0});
+  engine.Destroy(s[2]->gameObject());
+  Draw();
+  EXPECT_EQ(ours(), (std::vector<Drawable*>{s[0], s[4], &later}));
+  Draw();  // objects are freed after the frame's drawing: the next one draws the three
+  EXPECT_EQ(renderer.Stats().drawn, 3);
 }
 
 TEST_F(Sprites, OffscreenSpritesAreCulled) {
