@@ -213,6 +213,7 @@ void Collider::ShapeChanged() {
     return;
   }
   RefreshBoxes(body_, fixtures_);
+  TouchQueryIndex();
   if (attachedRigidbody_) attachedRigidbody_->ApplyMass();
 }
 
@@ -268,9 +269,11 @@ void Collider::Build() {
   }
   world_->WakeAround(fixtures_);
   CaptureState();
+  world_->IndexAdd(*this);
 }
 
 void Collider::Teardown() {
+  if (world_) world_->IndexRemove(*this);
   if (body_ && world_) {
     for (b2Fixture* f : fixtures_) body_->DestroyFixture(f);
     if (attachedRigidbody_) {
@@ -286,6 +289,7 @@ void Collider::Teardown() {
 }
 
 void Collider::ForgetBody() {
+  if (world_) world_->IndexRemove(*this);
   fixtures_.clear();
   body_ = nullptr;
   attachedRigidbody_ = nullptr;
@@ -352,6 +356,7 @@ void Collider::ApplyFilter() {
   }
   cachedLayer_ = layer;
   for (b2Fixture* f : fixtures_) f->Refilter();  // the world's contact filter re-reads the layer
+  if (world_ && queryLayer_ != layer && IsLive()) world_->IndexAdd(*this);  // filed under the new layer
   if (Watch* w = world_ ? world_->WatchOf(*this) : nullptr; w && w->object) w->layer = layer;
 }
 
@@ -382,6 +387,7 @@ void Collider::SyncBeforeStep() {
     }
     // After the move: its boxes were computed from the shapes before the resize.
     RefreshBoxes(body_, fixtures_);
+    TouchQueryIndex();
     world_->WakeAround(fixtures_);
     CaptureState();
     return;
@@ -399,7 +405,19 @@ void Collider::SyncBeforeStep() {
     return;
   }
   RefreshBoxes(body_, fixtures_);
+  TouchQueryIndex();
   CaptureState();
+}
+
+void Collider::TouchQueryIndex() {
+  if (!world_) return;
+  // A box that left its fattened box moves the whole body, and with it the
+  // boxes of every collider on it.
+  if (attachedRigidbody_) {
+    attachedRigidbody_->TouchQueryIndex();
+  } else {
+    world_->IndexTouch(queryLayer_);
+  }
 }
 
 // ---------------------------------------------------------------- shapes
@@ -638,6 +656,7 @@ void Rigidbody2D::SetBodyType(BodyType type) {
   if (body_) {
     body_->SetType(ToB2(type));
     ApplyMass();
+    TouchQueryIndex();
   }
 }
 
@@ -723,6 +742,7 @@ void Rigidbody2D::MovePosition(glm::vec2 position) {
   t.previousStepPosition = t.localPosition;
   if (!body_) return;
   body_->SetTransform(ToMetres(position), body_->GetAngle());
+  TouchQueryIndex();
   CaptureState();
 }
 
@@ -739,6 +759,11 @@ void Rigidbody2D::WarnIfTooFast() const {
 
 bool Rigidbody2D::IsAwake() const { return body_ && body_->IsAwake(); }
 
+void Rigidbody2D::TouchQueryIndex() {
+  if (!world_) return;
+  for (const Collider* c : colliders_) world_->IndexTouch(c->queryLayer_);
+}
+
 void Rigidbody2D::CaptureState() {
   const Transform& t = transform();
   cachedParent_ = gameObject().Parent();
@@ -754,6 +779,7 @@ void Rigidbody2D::SyncBeforeStep() {
   }
   // Game code moved the object (a spawn, a rebirth): the body follows.
   body_->SetTransform(ToMetres(glm::vec2(t.Position())), WorldAngle(t));
+  TouchQueryIndex();
   CaptureState();
 }
 

@@ -158,6 +158,9 @@ class Collider : public Component {
   void ForgetBody();
   ShapeFrame ComputeFrame() const;
   void CaptureState();
+  // The fixture boxes changed: the query index of this collider's layer, and
+  // of every collider on the same body, is out of date.
+  void TouchQueryIndex();
   // Per step: notices transform, parent and layer changes.
   void SyncBeforeStep();
   void ApplyFilter();
@@ -177,6 +180,12 @@ class Collider : public Component {
   std::vector<b2Fixture*> fixtures_;
   const GameObject* cachedParent_ = nullptr;
   int cachedLayer_ = 0;  // read by the contact filter
+  // Place in the world's query index: the layer it is filed under (-1: not
+  // filed), its slot there, whether it sits on a body, the last query that took it.
+  int queryLayer_ = -1;
+  size_t querySlot_ = 0;
+  bool queryMoving_ = false;
+  uint64_t querySeen_ = 0;
   // Only for a collider on a child node of a body's object: the nodes in between.
   std::unique_ptr<physics_internal::AttachedChain> chain_;
 };
@@ -313,6 +322,8 @@ class Rigidbody2D : public Component {
   void SyncBeforeStep();
   void SyncAfterStep();
   void CaptureState();
+  // The body moved outside a step: its colliders' query index is out of date.
+  void TouchQueryIndex();
   // Logs once per run when a body was sent faster than Box2D lets it travel.
   void WarnIfTooFast() const;
   // Before drawing: a teleported object is not interpolated from its old spot.
@@ -383,7 +394,10 @@ class PhysicsWorld : public EngineSystem {
   LayerMask CollisionMask(int layer) const;
 
   // ---- queries: colliders overlapping the circle whose object's layer is in
-  // the mask, each once, ordered by creation id.
+  // the mask, each once, ordered by creation id. A collider is found under
+  // the layer its object had when the collider was last built or synced (as
+  // contacts are filtered): a layer changed by game code counts from the next
+  // physics step.
   std::vector<Collider*> OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask = kAllLayers);
   // Fills out (cleared first); returns the count. Allocates nothing once out has grown.
   size_t OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out);
@@ -415,6 +429,12 @@ class PhysicsWorld : public EngineSystem {
   // Wakes the bodies whose boxes overlap the fixtures, so a new or moved
   // collider is seen by resting bodies.
   void WakeAround(const std::vector<b2Fixture*>& fixtures);
+  // The query index: filing a live collider under its layer, taking it out,
+  // and marking a layer's grid out of date.
+  void IndexAdd(Collider& collider);
+  void IndexRemove(Collider& collider);
+  void IndexTouch(int layer);
+  void BuildQueryLayer(int layer);
   void RecordBegin(void* contact);
   void Dispatch();
   void DeliverTrigger(Collider& self, Collider& other);

@@ -6,6 +6,7 @@
 // Sections: units · node state · watches · contact events · world state.
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cstdint>
 #include <unordered_map>
 #include <glm/glm.hpp>
@@ -97,12 +98,35 @@ class Listener;
 // removing an item walk thousands of fixtures.
 inline constexpr float kStaticCellUnits = 64.0f;
 
+// The colliders of one layer for overlap queries, apart from Box2D's tree,
+// which holds every layer: a query for a few blobs among thousands of food
+// items would otherwise visit every item in its box. A uniform grid over
+// the members' fixture boxes (in metres), rebuilt on the first query after
+// any member changed; members on bodies change with every step.
+struct QueryLayer {
+  std::vector<Collider*> members;
+  int moving = 0;  // members on a body
+  bool dirty = true;
+  b2Vec2 lower{0.0f, 0.0f}, upper{0.0f, 0.0f};  // the members' bounds
+  float cell = 1.0f;
+  int nx = 0, ny = 0;
+  std::vector<uint32_t> start;    // nx * ny + 1 offsets into items
+  std::vector<Collider*> items;   // a collider once per cell its boxes touch
+};
+
+// At most this many grid cells along a side, and no cell under this size (metres).
+inline constexpr int kQueryGridSide = 64;
+inline constexpr float kQueryMinCell = 0.5f;
+
 struct WorldState {
   std::vector<Watch> watches;  // one per registry slot
+  std::array<QueryLayer, kLayerCount> queryLayers;
+  uint64_t queryStamp = 0;  // one per query, to take each collider once
+  std::vector<Collider*> queryCandidates;
+  std::vector<uint32_t> queryFill;
   std::unordered_map<uint64_t, b2Body*> staticCells;  // by cell key
   std::vector<BeginEvent> begins;
   std::vector<StayEvent> stays;
-  std::vector<b2Fixture*> queryFixtures;
   std::vector<Collider*> queryScratch;
 };
 

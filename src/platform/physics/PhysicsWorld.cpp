@@ -267,6 +267,9 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
   for (size_t i = 0; i < bodies_.size(); ++i) {
     if (bodies_[i]) bodies_[i]->SyncAfterStep();
   }
+  for (QueryLayer& q : state_->queryLayers) {
+    if (q.moving > 0) q.dirty = true;  // the step moved its bodies
+  }
   Dispatch();
 }
 
@@ -414,19 +417,88 @@ void PhysicsWorld::Dispatch() {
 
 // ---------------------------------------------------------------- queries
 
-namespace {
-class CollectFixtures : public b2QueryCallback {
- public:
-  explicit CollectFixtures(std::vector<b2Fixture*>& out) : out_(out) {}
-  bool ReportFixture(b2Fixture* fixture) override {
-    out_.push_back(fixture);
-    return true;
-  }
+void PhysicsWorld::IndexAdd(Collider& c) {
+  if (c.queryLayer_ >= 0) IndexRemove(c);
+  if (!ValidLayer(c.cachedLayer_) || c.fixtures_.empty()) return;  // no mask names it
+  QueryLayer& q = state_->queryLayers[static_cast<size_t>(c.cachedLayer_)];
+  c.queryLayer_ = c.cachedLayer_;
+  c.querySlot_ = q.members.size();
+  c.queryMoving_ = c.attachedRigidbody_ != nullptr;
+  q.members.push_back(&c);
+  if (c.queryMoving_) ++q.moving;
+  q.dirty = true;
+}
 
- private:
-  std::vector<b2Fixture*>& out_;
-};
-}  // namespace
+void PhysicsWorld::IndexRemove(Collider& c) {
+  if (c.queryLayer_ < 0) return;
+  QueryLayer& q = state_->queryLayers[static_cast<size_t>(c.queryLayer_)];
+  if (c.querySlot_ < q.members.size() && q.members[c.querySlot_] == &c) {
+    Collider* last = q.members.back();
+    q.members[c.querySlot_] = last;
+    last->querySlot_ = c.querySlot_;
+    q.members.pop_back();
+    if (c.queryMoving_) --q.moving;
+  }
+  q.dirty = true;
+  c.queryLayer_ = -1;
+  c.queryMoving_ = false;
+}
+
+void PhysicsWorld::IndexTouch(int layer) {
+  if (ValidLayer(layer)) state_->queryLayers[static_cast<size_t>(layer)].dirty = true;
+}
+
+void PhysicsWorld::BuildQueryLayer(int layer) {
+  QueryLayer& q = state_->queryLayers[static_cast<size_t>(layer)];
+  q.dirty = false;
+  q.items.clear();
+  q.nx = q.ny = 0;
+  bool any = false;
+  for (const Collider* c : q.members) {
+    for (const b2Fixture* f : c->fixtures_) {
+      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+        const b2AABB& box = f->GetAABB(child);
+        if (!any) {
+          q.lower = box.lowerBound;
+          q.upper = box.upperBound;
+          any = true;
+        } else {
+          q.lower = b2Min(q.lower, box.lowerBound);
+          q.upper = b2Max(q.upper, box.upperBound);
+        }
+      }
+    }
+  }
+  if (!any) return;
+  const b2Vec2 size = q.upper - q.lower;
+  q.cell = std::max(std::max(size.x, size.y) / static_cast<float>(kQueryGridSide), kQueryMinCell);
+  q.nx = std::min(kQueryGridSide, static_cast<int>(size.x / q.cell) + 1);
+  q.ny = std::min(kQueryGridSide, static_cast<int>(size.y / q.cell) + 1);
+  q.start.assign(static_cast<size_t>(q.nx * q.ny + 1), 0);
+  // Two passes over the members (count, then fill): each collider goes into
+  // every cell one of its boxes touches.
+  const auto forEachCell = [&q](const Collider* c, auto&& fn) {
+    for (const b2Fixture* f : c->fixtures_) {
+      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
+        const b2AABB& box = f->GetAABB(child);
+        const auto cellOf = [&q](float v, float lower, int n) {
+          return std::clamp(static_cast<int>((v - lower) / q.cell), 0, n - 1);
+        };
+        const int x0 = cellOf(box.lowerBound.x, q.lower.x, q.nx), x1 = cellOf(box.upperBound.x, q.lower.x, q.nx);
+        const int y0 = cellOf(box.lowerBound.y, q.lower.y, q.ny), y1 = cellOf(box.upperBound.y, q.lower.y, q.ny);
+        for (int y = y0; y <= y1; ++y) {
+          for (int x = x0; x <= x1; ++x) fn(static_cast<size_t>(y * q.nx + x));
+        }
+      }
+    }
+  };
+  for (const Collider* c : q.members) forEachCell(c, [&q](size_t cell) { ++q.start[cell + 1]; });
+  for (size_t i = 1; i < q.start.size(); ++i) q.start[i] += q.start[i - 1];
+  q.items.resize(q.start.back());
+  std::vector<uint32_t>& fill = state_->queryFill;
+  fill.assign(q.start.begin(), q.start.end() - 1);
+  for (Collider* c : q.members) forEachCell(c, [&](size_t cell) { q.items[fill[cell]++] = c; });
+}
 
 size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out) {
   out.clear();
@@ -439,32 +511,59 @@ size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask 
   const b2Vec2 at = ToMetres(center);
   b2Transform xf;
   xf.Set(at, 0.0f);
-  b2AABB box;
-  box.lowerBound = b2Vec2(at.x - circle.m_radius, at.y - circle.m_radius);
-  box.upperBound = b2Vec2(at.x + circle.m_radius, at.y + circle.m_radius);
-  std::vector<b2Fixture*>& found = state_->queryFixtures;
-  found.clear();
-  CollectFixtures collect(found);
-  world_->QueryAABB(&collect, box);
-  for (b2Fixture* f : found) {
-    Collider* c = ColliderOf(f);
-    if (!c || !c->IsLive()) continue;
-    if ((LayerBit(c->gameObject().layer) & mask) == 0) continue;
-    if (f->IsSensor() && !settings_.queriesHitTriggers) continue;
-    const b2Shape* shape = f->GetShape();
-    // Box2D rounds polygons by a skin of b2_polygonRadius; the query circle
-    // gives it back, so what is tested is the outline the game gave.
-    b2CircleShape probe = circle;
-    if (shape->GetType() == b2Shape::e_polygon) probe.m_radius = std::max(0.0f, circle.m_radius - shape->m_radius);
-    for (int32 child = 0; child < shape->GetChildCount(); ++child) {
-      if (b2TestOverlap(&probe, 0, shape, child, xf, f->GetBody()->GetTransform())) {
-        out.push_back(c);
-        break;
+  // The candidates come from the fixtures' own boxes, which are tighter than
+  // Box2D's fattened ones; the margin covers the overlap test's tolerance.
+  const float reach = circle.m_radius + b2_linearSlop;
+  const b2Vec2 lo(at.x - reach, at.y - reach), hi(at.x + reach, at.y + reach);
+  const uint64_t stamp = ++state_->queryStamp;
+  std::vector<Collider*>& candidates = state_->queryCandidates;
+  candidates.clear();
+  for (int layer = 0; layer < kLayerCount; ++layer) {
+    if ((mask & LayerBit(layer)) == 0) continue;
+    QueryLayer& q = state_->queryLayers[static_cast<size_t>(layer)];
+    if (q.members.empty()) continue;
+    if (q.dirty) BuildQueryLayer(layer);
+    if (q.nx == 0 || hi.x < q.lower.x || hi.y < q.lower.y || lo.x > q.upper.x || lo.y > q.upper.y) continue;
+    const auto cellOf = [&q](float v, float lower, int n) {
+      return std::clamp(static_cast<int>((v - lower) / q.cell), 0, n - 1);
+    };
+    const int x0 = cellOf(lo.x, q.lower.x, q.nx), x1 = cellOf(hi.x, q.lower.x, q.nx);
+    const int y0 = cellOf(lo.y, q.lower.y, q.ny), y1 = cellOf(hi.y, q.lower.y, q.ny);
+    for (int y = y0; y <= y1; ++y) {
+      for (int x = x0; x <= x1; ++x) {
+        const size_t cell = static_cast<size_t>(y * q.nx + x);
+        for (uint32_t i = q.start[cell]; i < q.start[cell + 1]; ++i) {
+          Collider* c = q.items[i];
+          if (c->querySeen_ == stamp) continue;
+          c->querySeen_ = stamp;
+          candidates.push_back(c);
+        }
       }
     }
   }
+  // Every candidate is filed under a layer of the mask.
+  for (Collider* c : candidates) {
+    if (!c->IsLive()) continue;
+    bool hit = false;
+    for (const b2Fixture* f : c->fixtures_) {
+      if (f->IsSensor() && !settings_.queriesHitTriggers) continue;
+      const b2Shape* shape = f->GetShape();
+      // Box2D rounds polygons by a skin of b2_polygonRadius; the query circle
+      // gives it back, so what is tested is the outline the game gave.
+      b2CircleShape probe = circle;
+      if (shape->GetType() == b2Shape::e_polygon) probe.m_radius = std::max(0.0f, circle.m_radius - shape->m_radius);
+      for (int32 child = 0; child < shape->GetChildCount() && !hit; ++child) {
+        const b2AABB& box = f->GetAABB(child);
+        if (box.upperBound.x < lo.x || box.upperBound.y < lo.y || box.lowerBound.x > hi.x || box.lowerBound.y > hi.y) {
+          continue;
+        }
+        hit = b2TestOverlap(&probe, 0, shape, child, xf, f->GetBody()->GetTransform());
+      }
+      if (hit) break;
+    }
+    if (hit) out.push_back(c);
+  }
   std::sort(out.begin(), out.end(), [](const Collider* x, const Collider* y) { return x->id() < y->id(); });
-  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out.size();
 }
 

@@ -629,6 +629,95 @@ TEST_F(PhysicsTest, RecycledItemsShareTheirCellsBodyAndAreFoundOnlyAtTheirNewSpo
   EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.3f).size(), 1u);  // the blob only
 }
 
+// Queries against every circle checked by hand, while blobs move, one is
+// teleported and another grows between steps, and items are recycled.
+TEST_F(PhysicsTest, OverlapQueriesFollowEveryChangeOfTheirColliders) {
+  constexpr int kPlayers = 3, kItems = 4;
+  std::vector<GameObject*> all;
+  for (int i = 0; i < 40; ++i) {
+    const glm::vec2 at(static_cast<float>((i * 37) % 120 - 60), static_cast<float>((i * 53) % 120 - 60));
+    GameObject& b = Blob("B" + std::to_string(i), at, 0.5f + static_cast<float>(i % 5) * 0.5f, kPlayers);
+    auto& pusher = b.AddComponent<Pusher>();
+    pusher.target = -at;
+    pusher.force = 400.0f;  // across several grid cells within the run
+    all.push_back(&b);
+  }
+  for (int i = 0; i < 200; ++i) {
+    const glm::vec2 at(static_cast<float>((i * 29) % 130 - 65), static_cast<float>((i * 71) % 130 - 65));
+    all.push_back(&Food("F" + std::to_string(i), at, 0.3f, kItems));
+  }
+  const auto expected = [&](glm::vec2 c, float r, LayerMask mask, bool& nearEdge) {
+    std::vector<Collider*> hits;
+    for (GameObject* o : all) {
+      auto* collider = o->GetComponent<CircleCollider2D>();
+      if (!collider->IsLive() || (LayerBit(o->layer) & mask) == 0) continue;
+      const auto* rb = o->GetComponent<Rigidbody2D>();
+      const glm::vec2 at = rb ? rb->position() : glm::vec2(o->transform.Position());
+      const float gap = glm::distance(at, c) - (r + collider->WorldRadius());
+      if (std::abs(gap) < 1e-3f) nearEdge = true;
+      if (gap <= 0.0f) hits.push_back(collider);
+    }
+    return hits;
+  };
+  int checked = 0;
+  const auto check = [&](const char* when) {
+    // Wide queries over fixed spots, and a narrow one just beside every object where it is now.
+    std::vector<std::pair<glm::vec2, float>> queries;
+    for (int q = 0; q < 25; ++q) {
+      queries.push_back({{static_cast<float>((q * 41) % 140 - 70), static_cast<float>((q * 67) % 140 - 70)},
+                         3.0f + static_cast<float>(q % 7) * 2.0f});
+    }
+    for (GameObject* o : all) {
+      const auto* rb = o->GetComponent<Rigidbody2D>();
+      const glm::vec2 at = rb ? rb->position() : glm::vec2(o->transform.Position());
+      queries.push_back({at + glm::vec2(0.25f, 0.0f), 0.2f});
+    }
+    for (const auto& [c, r] : queries) {
+      for (const LayerMask mask : {LayerBit(kPlayers), LayerBit(kItems), LayerBit(kPlayers) | LayerBit(kItems)}) {
+        bool nearEdge = false;
+        const std::vector<Collider*> want = expected(c, r, mask, nearEdge);
+        if (nearEdge) continue;
+        EXPECT_EQ(world.OverlapCircleAll(c, r, mask), want) << when << " at " << c.x << ", " << c.y;
+        ++checked;
+      }
+    }
+  };
+  for (int frame = 0; frame < 30; ++frame) {
+    Steps(1);
+    check("after a step");
+    if (frame == 10) {
+      all[0]->GetComponent<Rigidbody2D>()->MovePosition({55.0f, 55.0f});
+      check("after a teleport");
+    }
+    if (frame == 15) {
+      all[1]->GetComponent<CircleCollider2D>()->SetRadius(6.0f);
+      check("after growing");
+    }
+    if (frame == 20) {
+      for (int i = 40; i < 90; ++i) all[static_cast<size_t>(i)]->SetActive(false);
+      check("after hiding items");
+    }
+    if (frame == 25) {
+      for (int i = 40; i < 90; ++i) {
+        all[static_cast<size_t>(i)]->transform.localPosition = {static_cast<float>(i - 65), 30.0f, 0.0f};
+        all[static_cast<size_t>(i)]->SetActive(true);
+      }
+      check("after showing items elsewhere");
+    }
+  }
+  EXPECT_GT(checked, 20000);
+
+  // A layer changed by game code counts for queries from the next step, as for contacts.
+  GameObject& blob = *all[2];
+  const glm::vec2 at = blob.GetComponent<Rigidbody2D>()->position();
+  blob.layer = kItems;
+  EXPECT_EQ(world.OverlapCircleAll(at, 0.1f, LayerBit(kPlayers)).size(), 1u);
+  Steps(1);
+  const glm::vec2 now = blob.GetComponent<Rigidbody2D>()->position();
+  EXPECT_TRUE(world.OverlapCircleAll(now, 0.1f, LayerBit(kPlayers)).empty());
+  EXPECT_EQ(world.OverlapCircleAll(now, 0.1f, LayerBit(kItems)).size(), 1u);
+}
+
 TEST_F(PhysicsTest, StaticTriggerMovedAndScaledInOneFrameReachesWithItsNewSize) {
   // The broad-phase box must follow the new size at the new spot, not the
   // old size carried over by the move.
