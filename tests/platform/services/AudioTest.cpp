@@ -3,7 +3,6 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "platform/store/SettingsStore.h"
+#include "support/TempDir.h"
 
 namespace orb {
 namespace {
@@ -109,10 +109,8 @@ TEST_F(AudioTest, NoDeviceRunsMutedWithOneLogLine) {
 }
 
 TEST_F(AudioTest, VolumesLiveInTheSettingsStore) {
-  // Unique per process: several builds may run their tests at once.
-  const auto file =
-      std::filesystem::path(testing::TempDir()) / ("audio_test_prefs_" + std::to_string(getpid()) + ".db");
-  std::filesystem::remove(file);
+  const test::TempDir dir("audio");
+  const auto file = dir / "prefs.db";
   {
     SettingsStore store(file);
     Prefs::Use(&store);
@@ -141,7 +139,6 @@ TEST_F(AudioTest, VolumesLiveInTheSettingsStore) {
     EXPECT_FLOAT_EQ(Audio::EffectsVolume(), 1.0f);
     Prefs::Use(nullptr);
   }
-  for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <numbers>
 #include <string>
 
-#include <unistd.h>
+#include "support/TempDir.h"
 
 namespace orb::synth {
 namespace {
@@ -189,8 +189,8 @@ TEST(MasterTest, LimiterAndConversionNeverReachFullScale) {
 
 TEST(WavTest, WritesAPlayableHeaderAndTheSamples) {
   const std::vector<int16_t> pcm = {0, 1, -1, 32767, -32767, 1234};
-  const auto file =
-      std::filesystem::path(testing::TempDir()) / ("synth_test_" + std::to_string(getpid()) + ".wav");
+  const test::TempDir dir("synth");
+  const auto file = dir / "tone.wav";
   ASSERT_TRUE(WriteWav(file, pcm));
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -209,8 +209,7 @@ TEST(WavTest, WritesAPlayableHeaderAndTheSamples) {
   const auto s3 =
       static_cast<int16_t>(static_cast<uint8_t>(bytes[44 + 6]) | static_cast<uint8_t>(bytes[44 + 7]) << 8);
   EXPECT_EQ(s3, 32767);
-  std::filesystem::remove(file);
-  EXPECT_FALSE(WriteWav(std::filesystem::path(testing::TempDir()) / "no_such_dir" / "x.wav", pcm));
+  EXPECT_FALSE(WriteWav(dir / "no_such_dir" / "x.wav", pcm));
 }
 
 }  // namespace
