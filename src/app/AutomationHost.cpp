@@ -38,7 +38,13 @@ Automation::Host MakeAutomationHost(Engine& engine, Renderer* renderer) {
                                                                         : PointerPhase::Move;
     Input::InjectPointer(p, point * PixelsPerUnit(), 1, -1);
   };
-  host.key = [](std::string_view key, bool down) { return Input::InjectKey(key, down); };
+  // Keys by name; "PadA", "PadStart"… are a game controller's buttons.
+  host.key = [](std::string_view key, bool down) {
+    const GamepadButton button = Input::GamepadButtonFromName(key);
+    if (button == GamepadButton::Count) return Input::InjectKey(key, down);
+    Input::InjectControllerButton(button, down);
+    return true;
+  };
   host.text = [](const std::string& text) { Input::InjectText(text); };
   host.locate = [&engine](std::string_view name, std::string& error) -> std::optional<glm::vec2> {
     GameObject* object = Resolve(engine, name);

@@ -87,6 +87,46 @@ TEST_F(HudControls, ZAndXInOneFrameBoostThenBomb) {
   EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs + 1);
 }
 
+TEST_F(HudControls, ControllerABoostsAndBDropsABomb) {
+  StartMatch();
+  PlayerController& user = User();
+  user.isHaveShield = false;
+  user.currentMass = 1000;
+  const int64_t boosts = RunStats::Get("userBoosts");
+  const int64_t bombs = RunStats::Get("userBombsThrown");
+  Input::InjectControllerButton(GamepadButton::A, true);
+  Frames(1);
+  EXPECT_EQ(RunStats::Get("userBoosts"), boosts + 1);
+  EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs);
+  Input::InjectControllerButton(GamepadButton::B, true);
+  Frames(1);
+  EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs + 1);
+  EXPECT_EQ(user.bombCount, 1);
+  // Held buttons do not repeat.
+  Frames(40);
+  EXPECT_EQ(RunStats::Get("userBoosts"), boosts + 1);
+  EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs + 1);
+}
+
+TEST_F(HudControls, ControllerStartAsksToLeaveAndStartAgainAnswersNo) {
+  StartMatch();
+  const int64_t ads = AdService::GetCounts().interstitials;
+  Input::InjectControllerButton(GamepadButton::Start, true);
+  Frames(1);
+  Input::InjectControllerButton(GamepadButton::Start, false);
+  EXPECT_EQ(AdService::GetCounts().interstitials, ads + 1);
+  ASSERT_TRUE(hud_->exitPanel->activeSelf());
+  Seconds(1.05f);
+  Input::InjectControllerButton(GamepadButton::Start, true);
+  Frames(1);
+  Input::InjectControllerButton(GamepadButton::Start, false);
+  EXPECT_FALSE(hud_->blackPanel->activeSelf());
+  Seconds(1.05f);
+  EXPECT_FALSE(hud_->exitPanel->activeSelf());
+  EXPECT_TRUE(User().gameObject().activeSelf());
+  EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Game);
+}
+
 TEST_F(HudControls, PauseAsksForAnAdOpensTheQuestionAndNoCarriesOn) {
   StartMatch();
   const int64_t ads = AdService::GetCounts().interstitials;

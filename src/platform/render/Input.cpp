@@ -27,6 +27,10 @@ constexpr std::array<std::string_view, kKeys> kKeyNames = {
     "PageUp", "PageDown", "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt",
     "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12"};
 
+constexpr std::array<std::string_view, kButtons> kPadNames = {
+    "PadA", "PadB", "PadX", "PadY", "PadBack", "PadStart", "PadLeftShoulder", "PadRightShoulder",
+    "PadDPadUp", "PadDPadDown", "PadDPadLeft", "PadDPadRight"};
+
 struct InputEvent {
   enum Type { KeyChange, Pointer, Text, Button, Stick } type = KeyChange;
   Key key = Key::Unknown;
@@ -273,6 +277,12 @@ bool Input::GetControllerButtonDown(GamepadButton b) {
   const int i = static_cast<int>(b);
   return i >= 0 && i < kButtons && S().padDown[i];
 }
+GamepadButton Input::GamepadButtonFromName(std::string_view name) {
+  for (int i = 0; i < kButtons; ++i) {
+    if (EqualsIgnoreCase(name, kPadNames[i])) return static_cast<GamepadButton>(i);
+  }
+  return GamepadButton::Count;
+}
 
 // ---------------------------------------------------------------- injection
 
@@ -303,6 +313,14 @@ void Input::InjectText(std::string utf8) {
   e.type = InputEvent::Text;
   e.text.text = std::move(utf8);
   S().queue.push_back(std::move(e));
+}
+
+void Input::InjectControllerButton(GamepadButton button, bool down) {
+  InputEvent e;
+  e.type = InputEvent::Button;
+  e.button = button;
+  e.down = down;
+  S().queue.push_back(e);
 }
 
 void Input::InjectStick(glm::vec2 stick) {

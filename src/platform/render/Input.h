@@ -94,6 +94,8 @@ class Input {
   static glm::vec2 ControllerLeftStick();
   static bool GetControllerButton(GamepadButton button);
   static bool GetControllerButtonDown(GamepadButton button);
+  // "PadA", "PadB", "PadStart", "PadDPadUp"… (case-insensitive); Count when unknown.
+  static GamepadButton GamepadButtonFromName(std::string_view name);
 
   // ---- injection (automation, tests): applied at the next frame's input step
   // False for an unknown key name.
@@ -103,6 +105,7 @@ class Input {
   static void InjectPointer(PointerPhase phase, glm::vec2 position, int button = 1, int64_t pointerId = -1);
   static void InjectText(std::string utf8);
   static void InjectStick(glm::vec2 stick);  // as if a controller's left stick were held
+  static void InjectControllerButton(GamepadButton button, bool down);  // as if pressed or released
 
   // ---- listeners, called during the input step in event order
   using PointerListener = std::function<void(const PointerEvent&)>;

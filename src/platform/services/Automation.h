@@ -5,8 +5,9 @@
 //   click NAME               press and release at the centre of the UI object NAME
 //   press X Y / release X Y  the pointer down or up at (X, Y)
 //   drag X1 Y1 X2 Y2 SECONDS press at 1, move to 2 over SECONDS of game time, release
-//   key NAME                 a key pressed and released ("Z", "Escape", "Enter", "Up"...)
-//   hold NAME SECONDS        a key held for SECONDS of game time
+//   key NAME                 a key pressed and released ("Z", "Escape", "Enter", "Up"...,
+//                            or a game controller's button: "PadA", "PadB", "PadStart"...)
+//   hold NAME SECONDS        a key (or a controller's button) held for SECONDS of game time
 //   type TEXT                text typed into the focused field (the rest of the line)
 //   wait SECONDS             SECONDS of game time
 //   frames N                 N frames

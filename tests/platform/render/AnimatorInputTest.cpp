@@ -148,5 +148,25 @@ TEST_F(InputTest, InjectedStickStandsInForAController) {
   EXPECT_EQ(Input::ControllerLeftStick(), glm::vec2(0.0f, -1.0f));
 }
 
+TEST_F(InputTest, InjectedControllerButtonsArePressedForOneFrameAndHeldUntilReleased) {
+  EXPECT_EQ(Input::GamepadButtonFromName("pada"), GamepadButton::A);
+  EXPECT_EQ(Input::GamepadButtonFromName("PadStart"), GamepadButton::Start);
+  EXPECT_EQ(Input::GamepadButtonFromName("PadDPadRight"), GamepadButton::DPadRight);
+  EXPECT_EQ(Input::GamepadButtonFromName("A"), GamepadButton::Count);  // the key, not the button
+  Input::InjectControllerButton(GamepadButton::B, true);
+  EXPECT_FALSE(Input::GetControllerButton(GamepadButton::B));  // applied at the next input step
+  engine.RunFrame(kFrame);
+  EXPECT_TRUE(Input::GetControllerButtonDown(GamepadButton::B));
+  EXPECT_TRUE(Input::GetControllerButton(GamepadButton::B));
+  EXPECT_FALSE(Input::GetControllerButtonDown(GamepadButton::A));
+  Input::InjectControllerButton(GamepadButton::B, true);  // still held: no new press
+  engine.RunFrame(kFrame);
+  EXPECT_FALSE(Input::GetControllerButtonDown(GamepadButton::B));
+  EXPECT_TRUE(Input::GetControllerButton(GamepadButton::B));
+  Input::InjectControllerButton(GamepadButton::B, false);
+  engine.RunFrame(kFrame);
+  EXPECT_FALSE(Input::GetControllerButton(GamepadButton::B));
+}
+
 }  // namespace
 }  // namespace orb
