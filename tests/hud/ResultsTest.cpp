@@ -1,5 +1,10 @@
 // A death to the statistics panel and back: the death camera, the results
 // booked in the profile, the panel's texts and its exit.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "HudFixture.h"
 #include "menu/MenuUIManager.h"
 #include "menu/ProfileKeys.h"
@@ -78,6 +83,28 @@ TEST_F(Results, HighScoresByModeAndNoneInTag) {
       EXPECT_EQ(Prefs::GetInt("TeamsGameModeHighScore"), 0);
     }
     EXPECT_GT(Prefs::GetInt("Coin"), 0);  // coins in every mode
+  }
+}
+
+TEST_F(Results, AnEqualHighScoreIsNotWrittenAgainAHigherOneIs) {
+  for (const auto& [mode, key] : {std::pair{GameManager::GameMode::自由, "FFAGameModeHighScore"},
+                                  std::pair{GameManager::GameMode::团队, "TeamsGameModeHighScore"}}) {
+    SCOPED_TRACE(key);
+    TearDown();
+    SetUp();
+    StartMatch(mode);
+    Prefs::SetInt(key, 700);
+    std::vector<std::string> written;
+    Prefs::Store()->SetWriteObserver([&written](std::string_view k) { written.emplace_back(k); });
+    Die(700, 0, 5.0f);
+    EXPECT_EQ(std::count(written.begin(), written.end(), key), 0);
+    EXPECT_EQ(std::count(written.begin(), written.end(), "Coin"), 1);  // the booking did run
+    written.clear();
+    gm_->StartGame();
+    Die(701, 0, 5.0f);
+    EXPECT_EQ(std::count(written.begin(), written.end(), key), 1);
+    EXPECT_EQ(Prefs::GetInt(key), 701);
+    Prefs::Store()->SetWriteObserver({});
   }
 }
 

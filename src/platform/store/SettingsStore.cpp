@@ -188,6 +188,7 @@ struct SettingsStore::Impl {
   sqlite3* db = nullptr;
   sqlite3_stmt* get = nullptr;
   sqlite3_stmt* set = nullptr;
+  std::function<void(std::string_view key)> onWrite;
   sqlite3_stmt* has = nullptr;
 
   ~Impl() { Close(); }
@@ -316,6 +317,7 @@ struct SettingsStore::Impl {
     const int rc = sqlite3_step(set);
     if (rc != SQLITE_DONE) Log::Warn("Profile: saving \"{}\" failed: {}", key, sqlite3_errmsg(db));
     Reset(set);
+    if (rc == SQLITE_DONE && onWrite) onWrite(key);
   }
 };
 
@@ -325,6 +327,10 @@ SettingsStore::SettingsStore(const std::filesystem::path& file) : impl_(std::mak
 }
 
 SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::SetWriteObserver(std::function<void(std::string_view key)> observer) {
+  impl_->onWrite = std::move(observer);
+}
 
 int32_t SettingsStore::GetInt(std::string_view key) const {
   int32_t value = 0;

@@ -6,6 +6,7 @@
 // Absent values read as 0, 0.0f and the empty string.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ class SettingsStore {
   bool HasKey(std::string_view key) const;
   // Every stored value, in key order (replays keep the profile they start from).
   std::vector<ProfileValue> Values() const;
+
+  // Called with the key after each value is saved (a test watches what the
+  // game writes); empty to stop.
+  void SetWriteObserver(std::function<void(std::string_view key)> observer);
 
   const std::filesystem::path& File() const;
   // Path the broken file was moved to when the store had to be replaced.
