@@ -7,6 +7,9 @@
 #include "adglue/StartupScene.h"
 #include "platform/services/Audio.h"
 #include "platform/services/AudioSource.h"
+#include "platform/render/TextRasterizer.h"
+#include "platform/services/Localization.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Selectable.h"
 
 namespace orb::test {
@@ -161,6 +164,45 @@ TEST_F(StartupSceneTest, AgreeingStoresTheAgreementClosesThePanelAndRunsTheNotic
   panel->SetActive(true);
   ASSERT_TRUE(engine->Find("DeclineButton")->GetComponent<ui::Button>()->Press());
   EXPECT_TRUE(panel->activeSelf());
+}
+
+TEST_F(StartupSceneTest, ThePrivacyPolicyIsWrittenInEveryLanguageAndFitsItsPage) {
+  Localization::Start();
+  Start();
+  // The page as it is drawn (one pixel per unit on a 1080-pixel-high screen).
+  auto fits = [](const ui::Text& t, const std::string& text) {
+    TextStyle style;
+    style.family = t.font;
+    style.pixelSize = t.fontSize;
+    style.bold = t.bold;
+    style.wrapWidth = static_cast<int>(t.rectTransform()->Size().x);
+    const auto picture = TextRasterizer::Shared().Render(text, style);
+    // The picture keeps a pixel of margin on each side of the glyphs.
+    const glm::vec2 room = t.rectTransform()->Size() + glm::vec2(2.0f);
+    EXPECT_LE(picture->width, room.x) << t.gameObject().name;
+    EXPECT_LE(picture->height, room.y) << t.gameObject().name;
+    EXPECT_EQ(TextRasterizer::Shared().MissingGlyphs(text, style), 0) << t.gameObject().name;
+  };
+  const ui::Text& agreement = *engine->Find("PrivacyText", true)->GetComponent<ui::Text>();
+  for (const std::string& language : Localization::LanguageNames()) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(Localization::SetCurrentLanguage(language));
+    const std::string text = PrivacyContent::PrivacyText();
+    if (language != "English") {
+      EXPECT_NE(text, PrivacyContent::str);
+    }
+    // It opens with its heading, the translated title of the page.
+    EXPECT_EQ(text.substr(0, text.find("\n\n")), Localization::GetTranslation("Privacy Policy").value_or(""));
+    fits(agreement, text);
+    AdService::ShowPrivacyPolicy({});
+    GameObject* page = engine->Find("PrivacyPolicyPage");
+    ASSERT_NE(page, nullptr);
+    const ui::Text& body = *page->Find("Card")->Find("Text")->GetComponent<ui::Text>();
+    EXPECT_EQ(body.text, text.substr(text.find("\n\n") + 2));
+    fits(body, body.text);
+    ASSERT_TRUE(page->Find("Card")->Find("CloseButton")->GetComponent<ui::Button>()->Press());
+  }
+  Localization::Reset();
 }
 
 TEST_F(StartupSceneTest, TheRewardedVideoCountsDownAndSendsTheRewardBack) {
