@@ -9,7 +9,21 @@
 namespace orb {
 namespace {
 constexpr Uint32 kSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER;
+
+// A fullscreen window opens at the size of the desktop. Going fullscreen
+// asks the window manager to resize the window; without one (a bare X
+// server, a kiosk) nobody does, while SDL already reports the desktop's size,
+// so the picture would be drawn for the desktop into a window of the
+// windowed size and only a corner of it shown.
+glm::ivec2 OpeningSize(const WindowOptions& options) {
+  glm::ivec2 size(std::max(options.width, 64), std::max(options.height, 64));
+  SDL_DisplayMode desktop{};
+  if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+    size = {desktop.w, desktop.h};
+  }
+  return size;
 }
+}  // namespace
 
 Expected<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
   using Result = Expected<std::unique_ptr<Window>>;
@@ -28,9 +42,10 @@ Expected<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
   std::unique_ptr<Window> w(new Window());
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN;
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  const glm::ivec2 size = OpeningSize(options);
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(options.width, 64), std::max(options.height, 64), flags);
+  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                                flags);
   if (w->window_ == nullptr) {
     std::string why = SDL_GetError();
     SDL_QuitSubSystem(kSubsystems);

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# --fullscreen fills the whole screen even where no window manager resizes the
+# window (a bare X server, as here): the picture has the screen's size and
+# every corner shows the scene, not the black of an undrawn framebuffer. Run
+# with the GL renderer and with SDL's software renderer.
+set -euo pipefail
+if [[ -z "${DISPLAY:-}" ]]; then
+  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+bin="$(realpath "$1")"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+for driver in "" software; do
+  rm -f "$work/shot.png"
+  status=0
+  SDL_RENDER_DRIVER="$driver" timeout 60 "$bin" --sample physics --fullscreen --profile "$work/profile" \
+    --screenshot-at 1 "$work/shot.png" >"$work/log" 2>&1 &
+  pid=$!
+  for _ in $(seq 1 100); do
+    grep -q "screenshot written" "$work/log" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.3
+  done
+  kill -TERM "$pid" 2>/dev/null || true
+  wait "$pid" || status=$?
+  if [[ $status -ne 0 ]] || ! grep -q "screenshot written" "$work/log"; then
+    echo "renderer '${driver:-default}': exit status $status, no screenshot"; cat "$work/log"; exit 1
+  fi
+  PYTHONPATH="$(dirname "$0")/tools" python3 - "$work/shot.png" "${driver:-default}" <<'PY'
+import sys
+from png import read_png
+width, height, bpp, rows = read_png(sys.argv[1])
+assert (width, height) == (1920, 1080), f"{sys.argv[2]}: picture {width}x{height}, expected the screen's 1920x1080"
+def black(x0, y0):
+    return all(rows[y][x * bpp:x * bpp + 3] == b"\0\0\0" for y in range(y0, y0 + 100, 5) for x in range(x0, x0 + 100, 5))
+corners = {"top left": (0, 0), "top right": (width - 100, 0), "bottom left": (0, height - 100),
+           "bottom right": (width - 100, height - 100)}
+dark = [name for name, (x, y) in corners.items() if black(x, y)]
+assert not dark, f"{sys.argv[2]}: nothing drawn in the {', '.join(dark)} corner(s)"
+print(f"{sys.argv[2]}: {width}x{height}, every corner drawn")
+PY
+done
