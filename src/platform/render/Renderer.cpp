@@ -48,17 +48,82 @@ bool Offscreen(const std::array<glm::vec2, 4>& p, glm::vec2 size) {
 }
 
 // A textured quad; corners in order top-left, top-right, bottom-right, bottom-left.
-void DrawQuad(SDL_Renderer* r, SDL_Texture* texture, const std::array<glm::vec2, 4>& p, SDL_Color color,
-              bool flipX = false, bool flipY = false) {
-  const float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
-  const float v0 = flipY ? 1.0f : 0.0f, v1 = 1.0f - v0;
-  const SDL_Vertex v[4] = {{{p[0].x, p[0].y}, color, {u0, v0}},
-                           {{p[1].x, p[1].y}, color, {u1, v0}},
-                           {{p[2].x, p[2].y}, color, {u1, v1}},
-                           {{p[3].x, p[3].y}, color, {u0, v1}}};
+void DrawQuadGeometry(SDL_Renderer* r, SDL_Texture* texture, const std::array<glm::vec2, 4>& p,
+                      const std::array<glm::vec2, 4>& uv, SDL_Color color) {
+  const SDL_Vertex v[4] = {{{p[0].x, p[0].y}, color, {uv[0].x, uv[0].y}},
+                           {{p[1].x, p[1].y}, color, {uv[1].x, uv[1].y}},
+                           {{p[2].x, p[2].y}, color, {uv[2].x, uv[2].y}},
+                           {{p[3].x, p[3].y}, color, {uv[3].x, uv[3].y}}};
   static const int kIndices[6] = {0, 1, 2, 2, 3, 0};
   SDL_RenderGeometry(r, texture, v, 4, kIndices, 6);
 }
+
+float Cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
+
+}  // namespace
+
+// SDL's software renderer works out each pixel's texel in 32-bit integers,
+// from the triangle's whole area (in half pixels) times the texture's size:
+// past about 2^31 the sum wraps and it reads outside the texture. A large
+// quad with a large texture is cut into cells small enough for it, and only
+// the part the picture can show is drawn. The quads drawn here are
+// parallelograms (affine images of rectangles), so the cells map the texture
+// exactly as the whole quad would. SDL would take cells that lie exactly
+// along the axes for rectangles and copy them another way, which leaves
+// one-pixel gaps between them and the rest (and a mirrored rectangle may go
+// the overflowing way after all): the grid is sheared by a 256th of a pixel
+// per cell so that every cell is drawn as triangles.
+void Renderer::DrawQuad(SDL_Texture* texture, const std::array<glm::vec2, 4>& p, SDL_Color color, bool flipX,
+                        bool flipY) {
+  const float u0 = flipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
+  const float v0 = flipY ? 1.0f : 0.0f, v1 = 1.0f - v0;
+  const std::array<glm::vec2, 4> uv = {glm::vec2(u0, v0), glm::vec2(u1, v0), glm::vec2(u1, v1), glm::vec2(u0, v1)};
+  int tw = 0, th = 0;
+  if (!softwareTriangles_ || texture == nullptr || SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th) != 0) {
+    DrawQuadGeometry(renderer_, texture, p, uv, color);
+    return;
+  }
+  const glm::vec2 e1 = p[1] - p[0], e2 = p[3] - p[0];
+  const float det = Cross(e1, e2);
+  if (!(std::abs(det) > 1e-6f)) return;  // no area, nothing to draw
+  // The part of the quad's parameter square (s along p0->p1, t along p0->p3)
+  // that covers the picture.
+  const glm::vec2 size(OutputSize());
+  float s0 = 1.0f, s1 = 0.0f, t0 = 1.0f, t1 = 0.0f;
+  for (const glm::vec2 q : {glm::vec2(0.0f), glm::vec2(size.x, 0.0f), size, glm::vec2(0.0f, size.y)}) {
+    const float s = Cross(q - p[0], e2) / det, t = Cross(e1, q - p[0]) / det;
+    s0 = std::min(s0, s), s1 = std::max(s1, s), t0 = std::min(t0, t), t1 = std::max(t1, t);
+  }
+  s0 = std::max(s0, 0.0f), s1 = std::min(s1, 1.0f), t0 = std::max(t0, 0.0f), t1 = std::min(t1, 1.0f);
+  if (!(s0 < s1 && t0 < t1)) return;  // off the picture
+  // Bounding box of the drawn part, in pixels, times the texture's larger
+  // side: kept under 2^31 / 12 in each cell with room to spare.
+  constexpr double kMaxCellWork = 1.0e8;
+  const glm::vec2 a = e1 * (s1 - s0), b = e2 * (t1 - t0);
+  const double work = (std::abs(a.x) + std::abs(b.x) + 1.0) * (std::abs(a.y) + std::abs(b.y) + 1.0) * std::max(tw, th);
+  if (work <= kMaxCellWork && s0 == 0.0f && s1 == 1.0f && t0 == 0.0f && t1 == 1.0f) {
+    DrawQuadGeometry(renderer_, texture, p, uv, color);
+    return;
+  }
+  const int n = std::max(1, static_cast<int>(std::ceil(std::sqrt(work / kMaxCellWork))));
+  constexpr float kShear = 1.0f / 256.0f;
+  auto at = [&](int i, int j) {
+    const float s = i == n ? s1 : s0 + (s1 - s0) * i / n, t = j == n ? t1 : t0 + (t1 - t0) * j / n;
+    return std::pair(p[0] + e1 * s + e2 * t + glm::vec2(kShear * j, kShear * i),
+                     uv[0] + (uv[1] - uv[0]) * s + (uv[3] - uv[0]) * t);
+  };
+  for (int j = 0; j < n; ++j) {
+    for (int i = 0; i < n; ++i) {
+      const auto [pa, ta] = at(i, j);
+      const auto [pb, tb] = at(i + 1, j);
+      const auto [pc, tc] = at(i + 1, j + 1);
+      const auto [pd, td] = at(i, j + 1);
+      DrawQuadGeometry(renderer_, texture, {pa, pb, pc, pd}, {ta, tb, tc, td}, color);
+    }
+  }
+}
+
+namespace {
 
 std::string TextKey(std::string_view text, const TextStyle& s, int pixels) {
   std::string key = "text\x1f";
@@ -69,6 +134,14 @@ std::string TextKey(std::string_view text, const TextStyle& s, int pixels) {
   return key;
 }
 
+}  // namespace
+
+namespace {
+bool IsSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return renderer != nullptr && SDL_GetRendererInfo(renderer, &info) == 0 && info.name != nullptr &&
+         std::strcmp(info.name, "software") == 0;
+}
 }  // namespace
 
 struct Renderer::Frame {
@@ -91,6 +164,7 @@ struct Renderer::Frame {
 
 Renderer::Renderer(Engine& engine, Window& window) : engine_(engine), window_(&window) {
   renderer_ = window.SdlRenderer();
+  softwareTriangles_ = IsSoftware(renderer_);
   textures_ = std::make_unique<TextureCache>(renderer_);
   window.onTexturesLost = [this] { ResetTextures(); };
   engine_.AddSystem(*this);
@@ -101,6 +175,7 @@ Renderer::Renderer(Engine& engine, int width, int height) : engine_(engine) {
   if (surface_ != nullptr) renderer_ = SDL_CreateSoftwareRenderer(surface_);
   if (renderer_ == nullptr) Log::Error("cannot create an offscreen picture of {}x{}: {}", width, height, SDL_GetError());
   if (renderer_ != nullptr) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  softwareTriangles_ = IsSoftware(renderer_);
   textures_ = std::make_unique<TextureCache>(renderer_);
   engine_.AddSystem(*this);
 }
@@ -201,7 +276,7 @@ void Renderer::DrawSpriteComponent(Drawable& d, const Frame& f) {
   const CachedTexture& tex = textures_->Sprite(s.sprite, s.rasterPixels);
   if (tex.texture == nullptr) return;
   const SDL_Color color = tex.placeholder ? SDL_Color{255, 255, 255, ToSdl(s.color).a} : ToSdl(s.color);
-  DrawQuad(renderer_, tex.texture, p, color, s.flipX, s.flipY);
+  DrawQuad(tex.texture, p, color, s.flipX, s.flipY);
   ++stats_.drawn;
 }
 
@@ -252,7 +327,7 @@ void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
     ++stats_.culled;
     return;
   }
-  DrawQuad(renderer_, tex->texture, p, ToSdl(t.color));
+  DrawQuad(tex->texture, p, ToSdl(t.color));
   ++stats_.drawn;
 }
 
@@ -380,14 +455,14 @@ void Renderer::DrawSprite(const std::string& sprite, glm::vec4 rect, Color tint,
   if (renderer_ == nullptr || sprite.empty()) return;
   const CachedTexture& tex = textures_->Sprite(sprite, static_cast<int>(std::ceil(std::abs(rect.w))));
   if (tex.texture == nullptr) return;
-  DrawQuad(renderer_, tex.texture, RectCorners(rect, angleDegrees), tex.placeholder ? SDL_Color{255, 255, 255, 255} : ToSdl(tint));
+  DrawQuad(tex.texture, RectCorners(rect, angleDegrees), tex.placeholder ? SDL_Color{255, 255, 255, 255} : ToSdl(tint));
 }
 
 void Renderer::DrawImage(const std::string& key, const Image& image, glm::vec4 rect, Color tint) {
   if (renderer_ == nullptr) return;
   const CachedTexture& tex = textures_->Get("image\x1f" + key, [&] { return image; });
   if (tex.texture == nullptr) return;
-  DrawQuad(renderer_, tex.texture, RectCorners(rect, 0.0f), ToSdl(tint));
+  DrawQuad(tex.texture, RectCorners(rect, 0.0f), ToSdl(tint));
 }
 
 glm::vec2 Renderer::DrawText(std::string_view text, const TextStyle& style, glm::vec2 position,
@@ -408,7 +483,7 @@ glm::vec2 Renderer::DrawText(std::string_view text, const TextStyle& style, glm:
   if (vAnchor == TextVerticalAnchor::Middle) topLeft.y -= size.y * 0.5f;
   if (vAnchor == TextVerticalAnchor::Baseline) topLeft.y -= static_cast<float>(tex.baseline);
   if (vAnchor == TextVerticalAnchor::Bottom) topLeft.y -= size.y;
-  if (tex.texture != nullptr) DrawQuad(renderer_, tex.texture, RectCorners({topLeft, size}, 0.0f), ToSdl(style.color));
+  if (tex.texture != nullptr) DrawQuad(tex.texture, RectCorners({topLeft, size}, 0.0f), ToSdl(style.color));
   return size;
 }
 

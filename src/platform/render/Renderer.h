@@ -16,6 +16,7 @@
 //
 // Screen-space drawing for overlays: FillRect, DrawSprite, DrawImage,
 // DrawText; rectangles are {x, y, width, height} in picture pixels.
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <glm/glm.hpp>
@@ -31,8 +32,10 @@
 #include "platform/render/TextRasterizer.h"
 #include "platform/render/TextureCache.h"
 
+struct SDL_Color;
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
 
 namespace orb {
 
@@ -99,11 +102,15 @@ class Renderer : public EngineSystem {
   void DrawSpriteComponent(Drawable& d, const Frame& f);
   void DrawTextComponent(Drawable& d, const Frame& f);
   void DrawTrailComponent(Drawable& d, const Frame& f);
+  // A textured quad; corners in order top-left, top-right, bottom-right, bottom-left.
+  void DrawQuad(SDL_Texture* texture, const std::array<glm::vec2, 4>& p, SDL_Color color, bool flipX = false,
+                bool flipY = false);
 
   Engine& engine_;
   Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // offscreen target
   SDL_Renderer* renderer_ = nullptr;
+  bool softwareTriangles_ = false;  // SDL's software renderer draws the triangles
   std::unique_ptr<TextureCache> textures_;
   Camera* camera_ = nullptr;
   RenderStats stats_;

@@ -6,6 +6,8 @@
 #include <iterator>
 
 #include "RenderFixture.h"
+#include "platform/core/Data.h"
+#include "support/TempDir.h"
 #include "platform/render/TextureCache.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
@@ -141,6 +143,77 @@ TEST_F(Drawing, OverlaysDrawOnTopInTheirOrder) {
   EXPECT_GT(CountNear(image, {1, 1, 0, 1}, {150, 60, static_cast<int>(textSize.x), static_cast<int>(textSize.y)}), 20);
   renderer.RemoveOverlay(late);
   ExpectColorNear(PixelAt(Draw(), {25, 25}), {1, 0, 0, 1});
+}
+
+// SDL's software triangles overflow on a large quad with a large texture and
+// read outside it (a crash on machines without GL). Turned, mirrored and partly
+// off the picture: every covered pixel shows the sprite, no seam shows where
+// the quad is cut up, and nothing lands outside it.
+TEST(SoftwareDrawing, LargeTurnedOrMirroredSpritesPartlyOffThePictureDrawWhole) {
+  test::TempDir scratch("render");
+  std::filesystem::create_directories(scratch / "sprites" / "test");
+  std::ofstream(scratch / "sprites" / "test" / "two.svg")
+      << "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 64 64'><rect width='64' height='32' fill='#f00'/>"
+         "<rect y='32' width='64' height='32' fill='#00f'/></svg>";
+  const std::filesystem::path oldRoot = DataRoot();
+  SetDataRoot(scratch.path());
+  Engine engine;
+  Renderer renderer(engine, 1280, 720);
+  auto& camera = engine.CreateObject("cam").AddComponent<Camera>();
+  camera.orthographicSize = 5.0f;  // 72 pixels a unit
+  camera.backgroundColor = Color::Black();
+  struct Case {
+    float angle;        // counter-clockwise
+    glm::vec2 centre;   // on the picture; the lower part lies off it
+    float side;         // pixels
+    bool mirrored;      // upside down in the world (the red half below)
+  };
+  for (const Case& c : {Case{10.0f, {640, 700}, 1100, false}, Case{-3.5f, {640, 700}, 1000, false},
+                        Case{180.0f, {640, 700}, 1100, false},
+                        Case{10.0f, {640, 1240}, 1100, false},  // a sliver at the bottom
+                        Case{0.0f, {640, 792}, 1584, true}}) {  // last: its object stays
+    SCOPED_TRACE(c.angle);
+    int overlay = 0;
+    GameObject* world = nullptr;
+    if (c.mirrored) {
+      world = &engine.CreateObject("mirrored");
+      world->AddComponent<SpriteRenderer>("test/two");
+      world->transform.localPosition = {(c.centre.x - 640) / 72, -(c.centre.y - 360) / 72, 0};
+      world->transform.localScale = {c.side / 72, -c.side / 72, 1};
+    } else {
+      overlay = renderer.AddOverlay([&](Renderer& r) {
+        r.DrawSprite("test/two", {c.centre - c.side * 0.5f, c.side, c.side}, Color::White(), c.angle);
+      });
+    }
+    engine.RunFrame(1.0f / 60.0f);
+    const Image image = renderer.ReadPixels();
+    if (world) engine.Destroy(*world);
+    renderer.RemoveOverlay(overlay);
+    const float a = glm::radians(c.angle), half = c.side * 0.5f;
+    int wrong = 0, outside = 0;
+    for (int y = 0; y < image.height; y += 3) {
+      for (int x = 0; x < image.width; x += 3) {
+        // The pixel in the sprite's own frame (y down, before the turn).
+        const glm::vec2 d = glm::vec2(x + 0.5f, y + 0.5f) - c.centre;
+        const glm::vec2 local(d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a));
+        const uint8_t* px = image.At(x, y);
+        const bool inside = std::abs(local.x) < half - 3.0f && std::abs(local.y) < half - 3.0f;
+        const bool edge = std::abs(std::abs(local.x) - half) <= 3.0f || std::abs(std::abs(local.y) - half) <= 3.0f ||
+                          std::abs(local.y) <= 3.0f;
+        if (edge) continue;
+        if (!inside) {
+          outside += px[0] > 40 || px[2] > 40;
+          continue;
+        }
+        const bool red = px[0] > 200 && px[2] < 40, blue = px[2] > 200 && px[0] < 40;
+        wrong += (local.y < 0.0f) != c.mirrored ? !red : !blue;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(CountNear(image, {1, 0, 0, 1}) + CountNear(image, {0, 0, 1, 1}), 10000);  // something was drawn
+  }
+  SetDataRoot(oldRoot);
 }
 
 TEST_F(Drawing, TextureCacheKeepsToItsBudgetButNeverDropsWhatThisFrameUses) {
