@@ -29,7 +29,7 @@ Color Lerp(const Color& a, const Color& b, float t) {
 
 // Keeps the current picture size while the needed one stays within a band
 // around it, so a slow zoom does not re-rasterise every few frames.
-constexpr float kMaxWorldTextPixels = 160.0f;
+constexpr float kMaxWorldTextPixels = 96.0f;
 
 int ChoosePixels(int current, float needed) {
   if (current > 0 && needed <= current * 1.25f && needed >= current * 0.7f) return current;
@@ -265,13 +265,10 @@ void Renderer::DrawSpriteComponent(Drawable& d, const Frame& f) {
   }
   // Pixel height the picture needs: its tallest on-screen extent, from either edge.
   const float aspect = size.x / size.y;
-  // No picture needs more pixels than the screen is tall (1024 at least): a
-  // blob the camera zooms in on past that is scaled up a little instead of
-  // rasterised at up to 2048 pixels (16 MB a texture, as much again while
-  // rasterising).
-  const float needed =
-      std::min(std::max(glm::distance(p[0], p[3]), glm::distance(p[0], p[1]) / std::max(aspect, 1e-3f)),
-               std::max(f.size.y, 1024.0f));
+  // Past kMaxSpritePixels the picture is scaled up instead (the cache would
+  // cap it anyway; capped here, the size does not flicker between steps).
+  const float needed = std::min(
+      std::max(glm::distance(p[0], p[3]), glm::distance(p[0], p[1]) / std::max(aspect, 1e-3f)), kMaxSpritePixels);
   s.rasterPixels = ChoosePixels(s.rasterPixels, needed);
   const CachedTexture& tex = textures_->Sprite(s.sprite, s.rasterPixels);
   if (tex.texture == nullptr) return;
@@ -290,9 +287,9 @@ void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
   const float neededEm = em * scaleY;
   if (neededEm < 1.0f) return;
   // World text is rasterised at most kMaxWorldTextPixels tall and scaled up
-  // beyond: a nameplate the camera zooms in on would otherwise put glyphs
-  // of every size up to 512 pixels into the text engine's glyph caches,
-  // which only a far larger bound holds in check.
+  // beyond: a nameplate the camera zooms in on would otherwise put glyphs of
+  // every size up to 512 pixels into the text engine's glyph caches, which
+  // keep every glyph of every size they have drawn until they hold thousands.
   t.rasterPixels = ChoosePixels(t.rasterPixels, std::min(neededEm, kMaxWorldTextPixels));
   TextStyle style;
   style.family = t.fontFamily;

@@ -154,17 +154,24 @@ Image TextRasterizer::RenderUncached(std::string_view text, const TextStyle& sty
   Image image;
   if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
     cairo_t* cr = cairo_create(surface);
+    cairo_move_to(cr, pad - x0, pad - y0);
     if (outline > 0.0f) {
-      cairo_move_to(cr, pad - x0, pad - y0);
+      // Outlined text (nameplates, drawn at many sizes as blobs grow and the
+      // camera zooms) is stroked and then filled from its glyph outlines.
+      // Drawing it as glyphs would make cairo keep a picture of every glyph
+      // at every size it was drawn at, for good: a cache that grows for
+      // hours; the outlines it keeps are a fraction of that.
       pango_cairo_layout_path(cr, layout);
       cairo_set_source_rgba(cr, 0.0, 0.0, 0.0, std::clamp(style.outlineAlpha, 0.0f, 1.0f) * style.color.a);
       cairo_set_line_width(cr, 2.0 * outline);
       cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-      cairo_stroke(cr);
+      cairo_stroke_preserve(cr);
+      cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
+      cairo_fill(cr);
+    } else {
+      cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
+      pango_cairo_show_layout(cr, layout);
     }
-    cairo_set_source_rgba(cr, style.color.r, style.color.g, style.color.b, style.color.a);
-    cairo_move_to(cr, pad - x0, pad - y0);
-    pango_cairo_show_layout(cr, layout);
     cairo_destroy(cr);
     image = ImageFromCairo(surface);
     image.baseline = pango_layout_get_baseline(layout) / PANGO_SCALE + pad - y0;

@@ -153,7 +153,7 @@ float TextureCache::SpriteAspect(const std::string& spriteName) {
 const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pixelHeight) {
   const float aspect = SpriteAspect(spriteName);
   if (failed_.count(spriteName)) return Placeholder();
-  const int h = BucketPixels(static_cast<float>(pixelHeight));
+  const int h = BucketPixels(std::min(static_cast<float>(pixelHeight), kMaxSpritePixels));
   const std::string key = spriteName + "@" + std::to_string(h);
   if (const CachedTexture* t = Find(key)) return *t;
   const int w = std::clamp(static_cast<int>(std::lround(h * aspect)), 1, 4096);

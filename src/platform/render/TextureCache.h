@@ -31,6 +31,12 @@ namespace orb {
 // The smallest 1.25^k step (from 8 pixels up, at most 2048) that holds pixels.
 int BucketPixels(float pixels);
 
+// Sprites are rasterised at most this tall (the step above is 698 pixels) and
+// scaled up beyond: a texture's memory grows with the square of its size, and
+// a blob the camera zooms in on to fill the screen would otherwise take 5 MB a
+// size step in the GPU driver.
+constexpr float kMaxSpritePixels = 640.0f;
+
 struct CachedTexture {
   SDL_Texture* texture = nullptr;  // owned by the cache
   int width = 0;
@@ -44,16 +50,18 @@ class TextureCache {
   // How long an entry stays when nothing draws it.
   enum class Keep { WithinBudget, WhileDrawn };
   // Frames an entry may go undrawn: two seconds at 60 Hz for WhileDrawn,
-  // twenty for the others.
+  // six for the others (what the GPU driver holds follows what is drawn, not
+  // everything a zoom passed through).
   static constexpr uint64_t kIdleFrames = 120;
-  static constexpr uint64_t kKeptIdleFrames = 1200;
+  static constexpr uint64_t kKeptIdleFrames = 360;
 
-  explicit TextureCache(SDL_Renderer* renderer, size_t maxBytes = size_t{32} << 20);
+  explicit TextureCache(SDL_Renderer* renderer, size_t maxBytes = size_t{24} << 20);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
-  // The sprite ("blob/body") about pixelHeight tall; pixelHeight is bucketed.
+  // The sprite ("blob/body") about pixelHeight tall; pixelHeight is bucketed
+  // (and capped at kMaxSpritePixels).
   // Never null: failures give the placeholder.
   const CachedTexture& Sprite(const std::string& spriteName, int pixelHeight);
   // Width over height of the sprite's picture (1 for a missing one).
