@@ -5,7 +5,9 @@ after warm-up.
 
     tools/soak.py --binary build/release/orbivore --minutes 60
 
-Prints one sample line every --every seconds and a summary at the end; with
+A short run first checks that the picture fills the screen (a screenshot
+of the screen's size with every corner drawn). Prints one sample line every
+--every seconds and a summary at the end; with
 --csv the samples go to a file as well. Exit status 1 when the peak is above
 --max-peak-mb or the resident memory after warm-up grew by more than
 --max-growth-mb, 2 when the game could not be started or died.
@@ -18,6 +20,9 @@ import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e", "tools"))
+from png import read_png  # noqa: E402
 
 
 def rss_kib(pid):
@@ -53,6 +58,28 @@ def find_game(root_pid, name):
     return None
 
 
+def check_picture(args, profile, want):
+    """None when a screenshot of the game has the screen's size and every
+    corner drawn; otherwise what is wrong."""
+    shot = os.path.join(profile, "soak-shot.png")
+    command = ["xvfb-run", "-a", "-s", f"-screen 0 {args.screen}", args.binary, "--autopilot", "--fullscreen",
+               "--profile", os.path.join(profile, "check"), "--automation"] + args.extra
+    try:
+        subprocess.run(command, input=f"frames 60\nscreenshot {shot}\nquit\n", text=True, capture_output=True,
+                       timeout=120)
+    except subprocess.TimeoutExpired:
+        return "the game did not take its screenshot"
+    if not os.path.exists(shot):
+        return "the game wrote no screenshot"
+    width, height, bpp, rows = read_png(shot)
+    if (width, height) != want:
+        return f"the game draws {width}x{height}, not the screen's {want[0]}x{want[1]}"
+    for x0, y0 in ((0, 0), (width - 100, 0), (0, height - 100), (width - 100, height - 100)):
+        if all(rows[y][x * bpp:x * bpp + 3] == b"\0\0\0" for y in range(y0, y0 + 100, 5) for x in range(x0, x0 + 100, 5)):
+            return f"nothing drawn in the corner at {x0},{y0} of the {width}x{height} picture"
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--binary", default="build/release/orbivore")
@@ -68,6 +95,17 @@ def main():
     args = ap.parse_args()
 
     profile = args.profile or tempfile.mkdtemp(prefix="orbivore-soak-")
+    # First a short run that checks the picture fills the screen: a fullscreen
+    # window that only filled a corner would soak a smaller picture than the
+    # one asked for (and SDL would still report the screen's size). Apart, so
+    # the screenshot's memory is not in the soak's peak.
+    want = tuple(int(v) for v in args.screen.split("x")[:2])
+    problem = check_picture(args, profile, want)
+    if problem:
+        print(f"soak: {problem}", file=sys.stderr)
+        return 2
+    print(f"soak: the picture fills the {want[0]}x{want[1]} screen", flush=True)
+
     command = ["xvfb-run", "-a", "-s", f"-screen 0 {args.screen}", args.binary, "--autopilot", "--fullscreen",
                "--profile", profile] + args.extra
     runner = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
