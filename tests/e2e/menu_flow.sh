@@ -125,12 +125,14 @@ try:
     shot("shop_fonts")
     ok("click FontsExitButton")
     ok("wait 1.1")
+    # The field shows the shipped name; the click selects it, so typing replaces it.
+    assert s["menu"]["nickname"] not in ("", "Blob"), s["menu"]["nickname"]
     ok("click NameInputField")
-    ok("type Orbi")
+    ok("type Blob")
     ok("click PlayButton")
     ok("wait 1.3")
     s = state()
-    assert s["game"]["state"] == "Game" and s["game"]["player"]["name"] == "Orbi", s["game"]
+    assert s["game"]["state"] == "Game" and s["game"]["player"]["name"] == "Blob", s["game"]
     assert s["menu"]["wearing"] == {"face": "skins/Skin1", "font": "Lobster Two"}, s["menu"]["wearing"]
     shot("match_with_skin")
 

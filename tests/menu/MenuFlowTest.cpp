@@ -5,6 +5,7 @@
 #include "platform/services/AdService.h"
 #include "platform/services/Application.h"
 #include "platform/services/Audio.h"
+#include "platform/ui/RectTransform.h"
 
 namespace orb::test {
 
@@ -280,6 +281,56 @@ TEST_F(MenuFlow, TheNicknameFieldNamesTheUsersBlob) {
   Seconds(1.1f);
   ASSERT_EQ(gm_->currentGameState, State::Game);
   EXPECT_EQ(User().name, "Blöb 小球");
+}
+
+// A player who never types still has a name: the field starts with the scene
+// data's nickname, and the user's nameplate shows it.
+TEST_F(MenuFlow, AnUntouchedNicknameFieldStillNamesTheUsersBlob) {
+  BuildMenu();
+  ToMainView();
+  const std::string initial = menu_->nameInputField->text;
+  EXPECT_FALSE(initial.empty());
+  Prefs::SetInt(profile::kFirstPlay, 1);
+  ASSERT_TRUE(Press("PlayButton"));
+  Seconds(1.1f);
+  ASSERT_EQ(gm_->currentGameState, State::Game);
+  EXPECT_EQ(User().name, initial);
+  ASSERT_NE(User().nickNameTextMesh, nullptr);
+  EXPECT_EQ(User().nickNameTextMesh->text, initial);
+  EXPECT_TRUE(User().nickNameTextMesh->enabled());
+}
+
+// Tapping the field and typing replaces the shipped name instead of appending
+// to it, and the typed name, not the shipped one, names the next matches.
+TEST_F(MenuFlow, TypingIntoTheUntouchedNicknameFieldReplacesTheDefaultName) {
+  BuildMenu();
+  ToMainView();
+  ui::InputField& field = *menu_->nameInputField;
+  const std::string initial = field.text;
+  ASSERT_FALSE(initial.empty());
+  ui::EventSystem events(*engine_);
+  const glm::vec2 at = field.gameObject().GetComponent<ui::RectTransform>()->ScreenCenter();
+  events.PointerDown(ui::EventSystem::kMousePointer, at);
+  events.PointerUp(ui::EventSystem::kMousePointer, at);
+  ASSERT_TRUE(field.isFocused());
+  events.TextInput("Zed");
+  EXPECT_EQ(field.text, "Zed");
+  events.Navigate(ui::NavKey::Submit);
+
+  Prefs::SetInt(profile::kFirstPlay, 1);
+  ASSERT_TRUE(Press("PlayButton"));
+  Seconds(1.1f);
+  ASSERT_EQ(gm_->currentGameState, State::Game);
+  EXPECT_EQ(User().name, "Zed");
+  // Back on the menu after the life, the typed name stays.
+  User().gameObject().SetActive(false);
+  BackFromMatch();
+  EXPECT_EQ(field.text, "Zed");
+  ASSERT_TRUE(Press("PlayButton"));
+  Seconds(1.1f);
+  ASSERT_EQ(gm_->currentGameState, State::Game);
+  EXPECT_EQ(User().name, "Zed");
+  EXPECT_EQ(User().nickNameTextMesh->text, "Zed");
 }
 
 TEST_F(MenuFlow, TheMainViewHasOneFreeCoinsButtonAndItOpensTheVideo) {

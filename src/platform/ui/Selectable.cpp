@@ -104,6 +104,7 @@ void InputField::SetText(std::string value) {
   const bool changed = value != text;
   text = std::move(value);
   caret_ = CodePointCount(text);
+  anchor_ = caret_;
   Refresh();
   if (changed) onValueChanged.Invoke(text);
 }
@@ -111,6 +112,8 @@ void InputField::SetText(std::string value) {
 void InputField::ActivateInputField() {
   if (focused_ || !IsInteractable()) return;
   focused_ = true;
+  // The whole text selected: the first key typed replaces it.
+  anchor_ = 0;
   caret_ = CodePointCount(text);
   composition_.clear();
   if (Hooks().start) {
@@ -129,6 +132,7 @@ void InputField::ActivateInputField() {
 void InputField::DeactivateInputField() {
   if (!focused_) return;
   focused_ = false;
+  anchor_ = caret_;
   composition_.clear();
   if (Hooks().stop) Hooks().stop();
   Refresh();
@@ -142,28 +146,61 @@ void InputField::InsertText(std::string_view utf8) {
     // One line: control characters (new lines, tabs) are dropped.
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) clean.push_back(c);
   }
+  if (clean.empty()) return;
+  const bool erased = EraseSelection();
   if (characterLimit > 0) {
     const int room = characterLimit - CodePointCount(text);
-    if (room <= 0) return;
-    if (CodePointCount(clean) > room) clean.resize(CodePointOffset(clean, room));
+    if (CodePointCount(clean) > room) clean.resize(CodePointOffset(clean, std::max(0, room)));
   }
-  if (clean.empty()) return;
+  if (clean.empty()) {
+    if (erased) {
+      Refresh();
+      onValueChanged.Invoke(text);
+    }
+    return;
+  }
   composition_.clear();
   text.insert(CodePointOffset(text, caret_), clean);
   caret_ += CodePointCount(clean);
+  anchor_ = caret_;
   Refresh();
   onValueChanged.Invoke(text);
 }
 
 void InputField::SetComposition(std::string_view utf8) {
   if (!focused_) return;
+  // Composing starts a replacement of the selection, as typing does.
+  const bool erased = !utf8.empty() && EraseSelection();
   composition_ = std::string(utf8);
   Refresh();
+  if (erased) onValueChanged.Invoke(text);
+}
+
+bool InputField::EraseSelection() {
+  if (!hasSelection()) return false;
+  const size_t from = CodePointOffset(text, selectionStart());
+  text.erase(from, CodePointOffset(text, selectionEnd()) - from);
+  caret_ = anchor_ = selectionStart();
+  return true;
 }
 
 void InputField::HandleKey(NavKey key) {
   if (!focused_) return;
   const int count = CodePointCount(text);
+  if (hasSelection()) {
+    switch (key) {
+      case NavKey::Backspace:
+      case NavKey::Delete:
+        EraseSelection();
+        Refresh();
+        onValueChanged.Invoke(text);
+        return;
+      // Left and Right put the caret at that end of the selection.
+      case NavKey::Left: caret_ = anchor_ = selectionStart(); return;
+      case NavKey::Right: caret_ = anchor_ = selectionEnd(); return;
+      default: break;
+    }
+  }
   switch (key) {
     case NavKey::Backspace:
       if (caret_ > 0) {
@@ -188,6 +225,7 @@ void InputField::HandleKey(NavKey key) {
     case NavKey::End: caret_ = count; break;
     default: break;
   }
+  anchor_ = caret_;
 }
 
 void InputField::OnPointerClick(PointerEventData&) { ActivateInputField(); }
@@ -210,7 +248,9 @@ void InputField::OnDisable() {
 
 void InputField::Refresh() {
   // Text written directly by game code may be over the limit or move the caret.
-  caret_ = std::min(caret_, CodePointCount(text));
+  const int count = CodePointCount(text);
+  caret_ = std::min(caret_, count);
+  anchor_ = std::min(anchor_, count);
   if (textComponent) {
     std::string shown = text;
     if (!composition_.empty()) shown.insert(CodePointOffset(shown, caret_), composition_);

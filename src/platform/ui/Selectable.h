@@ -2,6 +2,7 @@
 // Controls: buttons and input fields. A Selectable tints its target graphic
 // by state (normal, highlighted under the pointer or keyboard focus, pressed,
 // disabled) and can be focused by keyboard navigation.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -77,7 +78,9 @@ class Button : public Selectable, public IPointerClickHandler {
 
 // A one-line text field. While focused it takes typed text and input-method
 // text from the event system (text input is started with the field's
-// rectangle, so the input method's window sits next to it).
+// rectangle, so the input method's window sits next to it). Gaining the focus
+// selects the whole text, so typing replaces a name shown in the field
+// instead of appending to it; a caret move drops the selection.
 class InputField : public Selectable, public IPointerClickHandler {
  public:
   std::string text;
@@ -90,6 +93,11 @@ class InputField : public Selectable, public IPointerClickHandler {
   bool isFocused() const { return focused_; }
   // Caret position in code points from the start.
   int caretPosition() const { return caret_; }
+  // The selected code points [selectionStart, selectionEnd); empty when both
+  // are the caret.
+  int selectionStart() const { return std::min(anchor_, caret_); }
+  int selectionEnd() const { return std::max(anchor_, caret_); }
+  bool hasSelection() const { return anchor_ != caret_; }
   const std::string& composition() const { return composition_; }
 
   // Replaces the text (cut to the limit); the caret goes to the end.
@@ -119,8 +127,11 @@ class InputField : public Selectable, public IPointerClickHandler {
 
  private:
   void Refresh();
+  // Removes the selected text; returns whether there was any.
+  bool EraseSelection();
   bool focused_ = false;
   int caret_ = 0;
+  int anchor_ = 0;  // the other end of the selection
   std::string composition_;
 };
 

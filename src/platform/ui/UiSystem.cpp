@@ -166,22 +166,32 @@ void DrawText(Renderer& renderer, const Text& text, const Canvas& canvas, Color 
 void DrawCaret(Renderer& renderer, const InputField& field, const Canvas& canvas) {
   const Text* text = field.textComponent;
   if (!text || !text->rectTransform() || !text->IsActiveAndEnabled()) return;
-  if ((SDL_GetTicks() / 530) % 2 == 1) return;  // blinks
+  const bool selection = field.hasSelection() && field.composition().empty();
+  if (!selection && (SDL_GetTicks() / 530) % 2 == 1) return;  // the caret blinks, a selection does not
   const RectTransform& rt = *text->rectTransform();
   const ScreenBox box = BoxOf(rt, canvas);
   const TextStyle style = StyleOf(*text, box, PixelsPerUnit(rt, canvas));
   const std::string shown = text->text;
-  const int caret = field.caretPosition() + CodePointCount(field.composition());
-  const std::string before = shown.substr(0, CodePointOffset(shown, caret));
-  const float all = before.empty() && shown.empty() ? 0.0f : static_cast<float>(TextRasterizer::Shared().Render(shown, style)->width);
-  const float prefix = before.empty() ? 0.0f : static_cast<float>(TextRasterizer::Shared().Render(before, style)->width);
+  auto widthUpTo = [&](int codePoints) {
+    const std::string before = shown.substr(0, CodePointOffset(shown, codePoints));
+    return before.empty() ? 0.0f : static_cast<float>(TextRasterizer::Shared().Render(before, style)->width);
+  };
+  const float all = shown.empty() ? 0.0f : static_cast<float>(TextRasterizer::Shared().Render(shown, style)->width);
   const glm::vec4 r = box.Rect();
   float startX = r.x;
   if (style.align == TextAlign::Center) startX = r.x + (r.z - all) * 0.5f;
   if (style.align == TextAlign::Right) startX = r.x + r.z - all;
   const float height = style.pixelSize * 1.2f;
-  renderer.FillRect({startX + prefix, r.y + (r.w - height) * 0.5f, std::max(2.0f, style.pixelSize / 14.0f), height},
-                    text->color);
+  const float top = r.y + (r.w - height) * 0.5f;
+  if (selection) {
+    // A translucent band over the selected text.
+    const float from = widthUpTo(field.selectionStart());
+    const float to = widthUpTo(field.selectionEnd());
+    renderer.FillRect({startX + from, top, to - from, height}, Color{0.26f, 0.52f, 0.96f, 0.35f});
+    return;
+  }
+  const float prefix = widthUpTo(field.caretPosition() + CodePointCount(field.composition()));
+  renderer.FillRect({startX + prefix, top, std::max(2.0f, style.pixelSize / 14.0f), height}, text->color);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/core/Engine.h"
 #include "platform/services/Localization.h"
@@ -410,6 +411,75 @@ TEST_F(UiTest, InputFieldTakesTypedAndInputMethodTextWithinItsLimit) {
   EXPECT_EQ(stopped, 1);
   EXPECT_EQ(ends, (std::vector<std::string>{"üBlobちゃ"}));
   InputField::SetTextInputHooks({});
+}
+
+// A name already in the field is selected when the field takes the focus, so
+// the player's first key replaces it (an appended "OrbiZed" was the fault).
+TEST_F(UiTest, InputFieldSelectsItsTextOnFocusAndTypingReplacesIt) {
+  InputField& field = CreateInputField(*canvas, "NameInput", RectDef::At({0.5f, 0.5f}, {0, 0}, {600, 90}), "Nickname");
+  field.characterLimit = 4;
+  field.SetText("Orbi");  // full to its limit
+  std::vector<std::string> changes;
+  field.onValueChanged.AddListener([&](const std::string& t) { changes.push_back(t); });
+  auto click = [&] {
+    events.PointerDown(EventSystem::kMousePointer, {960, 540});
+    events.PointerUp(EventSystem::kMousePointer, {960, 540});
+  };
+  auto leave = [&] { events.Navigate(NavKey::Submit); };
+
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"typing replaces the whole name, also when it fills the limit", [&] { events.TextInput("Zed"); }, "Zed"},
+      {"Backspace clears the selection", [&] { events.Navigate(NavKey::Backspace); }, ""},
+      {"Delete clears the selection", [&] { events.Navigate(NavKey::Delete); }, ""},
+      {"an input method's text replaces it", [&] {
+         events.TextEditing("ち");
+         EXPECT_EQ(field.textComponent->text, "ち");
+         events.TextInput("ちゃん");
+       }, "ちゃん"},
+      {"Left keeps the name and puts the caret before it", [&] {
+         events.Navigate(NavKey::Left);
+         events.Navigate(NavKey::Delete);
+         events.TextInput("X");
+       }, "Xrbi"},
+      {"Right keeps the name and types after it, within the limit", [&] {
+         events.Navigate(NavKey::Right);
+         events.Navigate(NavKey::Backspace);
+         events.TextInput("XY");
+       }, "OrbX"},
+      {"a second click while editing keeps the caret", [&] {
+         events.TextInput("Ab");
+         click();
+         events.TextInput("c");
+       }, "Abc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    field.SetText("Orbi");
+    changes.clear();
+    click();
+    ASSERT_TRUE(field.isFocused());
+    EXPECT_EQ(field.selectionStart(), 0);
+    EXPECT_EQ(field.selectionEnd(), 4);
+    c.edit();
+    EXPECT_EQ(field.text, c.text);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), c.text);
+    leave();
+    EXPECT_FALSE(field.isFocused());
+    EXPECT_FALSE(field.hasSelection());
+  }
+  // Focus that arrives another way (keyboard navigation) selects too.
+  field.SetText("Orbi");
+  events.SetSelected(nullptr);
+  events.Navigate(NavKey::Next);
+  ASSERT_TRUE(field.isFocused());
+  events.TextInput("Q");
+  EXPECT_EQ(field.text, "Q");
 }
 
 TEST_F(UiTest, LanguageSwitchReRendersLabelsThatCarryAPhrase) {
