@@ -1,6 +1,8 @@
 #include "platform/core/Object.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -31,9 +33,27 @@ glm::mat4 Transform::RenderMatrix(float alpha) const {
   return parent ? parent->transform.RenderMatrix(alpha) * local : local;
 }
 
+namespace {
+// A root whose transform is exactly the identity (the folders the game hangs
+// its blobs and items under): its world matrix is the identity matrix.
+bool IsIdentityRoot(const GameObject& o) {
+  if (o.Parent()) return false;
+  const Transform& t = o.transform;
+  const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
+  constexpr uint32_t kZero = 0u, kOne = 0x3F800000u;  // +0 and 1 exactly
+  return bits(t.localPosition.x) == kZero && bits(t.localPosition.y) == kZero && bits(t.localPosition.z) == kZero &&
+         bits(t.localRotation.w) == kOne && bits(t.localRotation.x) == kZero && bits(t.localRotation.y) == kZero &&
+         bits(t.localRotation.z) == kZero && bits(t.localScale.x) == kOne && bits(t.localScale.y) == kOne &&
+         bits(t.localScale.z) == kOne;
+}
+}  // namespace
+
 glm::vec3 Transform::Position() const {
   const GameObject* parent = owner_.Parent();
   if (!parent) return localPosition;
+  // The identity matrix times the point, as the product computes it: every
+  // finite coordinate comes back as it is, except that -0 sums to +0.
+  if (IsIdentityRoot(*parent)) return localPosition + glm::vec3(0.0f);
   return glm::vec3(parent->transform.WorldMatrix() * glm::vec4(localPosition, 1.0f));
 }
 

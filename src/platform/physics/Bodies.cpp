@@ -791,21 +791,39 @@ void Rigidbody2D::SnapIfMoved() {
   }
 }
 
-void Rigidbody2D::SyncAfterStep() {
+void Rigidbody2D::SyncAfterStep(ParentFrame& frame) {
   if (!body_) return;
   Transform& t = transform();
   t.previousStepPosition = t.localPosition;
   t.hasPreviousStepPosition = true;
   if (bodyType_ == BodyType::Static || !body_->IsAwake()) return;
   const glm::vec2 p = ToUnits(body_->GetPosition());
-  if (!gameObject().Parent()) {
+  const GameObject* parent = gameObject().Parent();
+  if (!parent) {
     t.localPosition.x = p.x;
     t.localPosition.y = p.y;
   } else {
-    t.SetPosition(glm::vec3(p.x, p.y, t.Position().z));
+    // As Transform::Position and SetPosition compute it, with the parent's
+    // matrices shared by the bodies under the same parent.
+    if (frame.parent != parent) {
+      frame.parent = parent;
+      frame.world = parent->transform.WorldMatrix();
+      // A parent scaled to nothing maps every local point onto one spot: the position stays.
+      frame.invertible = !(std::fabs(glm::determinant(frame.world)) < 1e-12f);
+      if (frame.invertible) frame.inverse = glm::inverse(frame.world);
+    }
+    const float z = glm::vec3(frame.world * glm::vec4(t.localPosition, 1.0f)).z;
+    if (frame.invertible) t.localPosition = glm::vec3(frame.inverse * glm::vec4(p.x, p.y, z, 1.0f));
   }
   if (!fixedRotation_) t.SetRotation(glm::angleAxis(body_->GetAngle(), glm::vec3(0.0f, 0.0f, 1.0f)));
   CaptureState();
+  // A body whose object is the cached parent or above it has just moved it.
+  for (const GameObject* o = frame.parent; o; o = o->Parent()) {
+    if (o == &gameObject()) {
+      frame.parent = nullptr;
+      break;
+    }
+  }
 }
 
 }  // namespace orb

@@ -68,6 +68,7 @@ class Rigidbody2D;
 // The layer's own machinery (PhysicsInternal.h, beside the implementation).
 namespace physics_internal {
 struct AttachedChain;
+struct ParentFrame;
 struct Watch;
 struct WorldState;
 }  // namespace physics_internal
@@ -320,7 +321,7 @@ class Rigidbody2D : public Component {
   // Every live collider on this object and below that should join this body.
   void ReattachColliders();
   void SyncBeforeStep();
-  void SyncAfterStep();
+  void SyncAfterStep(physics_internal::ParentFrame& frame);
   void CaptureState();
   // The body moved outside a step: its colliders' query index is out of date.
   void TouchQueryIndex();

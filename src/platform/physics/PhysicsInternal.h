@@ -56,6 +56,17 @@ struct AttachedChain {
   glm::vec3 bodyObjectScale{1.0f};
 };
 
+// The world matrix of the parent that the bodies written back after a step
+// share (the blobs all hang under one node), and its inverse: computed once
+// for the run of bodies under it instead of twice per body. The same
+// functions on the same inputs, so the positions come out to the bit.
+struct ParentFrame {
+  const GameObject* parent = nullptr;  // null: nothing cached
+  glm::mat4 world{1.0f};
+  glm::mat4 inverse{1.0f};
+  bool invertible = false;
+};
+
 // ---------------------------------------------------------------- watches
 
 // The per-step check of a collider, kept beside the registry so the scan

@@ -264,8 +264,9 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
   world_->Step(fixedDeltaTime, settings_.velocityIterations, settings_.positionIterations);
   stepping_ = false;
   ++counters_.steps;
+  ParentFrame frame;
   for (size_t i = 0; i < bodies_.size(); ++i) {
-    if (bodies_[i]) bodies_[i]->SyncAfterStep();
+    if (bodies_[i]) bodies_[i]->SyncAfterStep(frame);
   }
   for (QueryLayer& q : state_->queryLayers) {
     if (q.moving > 0) q.dirty = true;  // the step moved its bodies

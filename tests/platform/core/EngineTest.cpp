@@ -1,6 +1,8 @@
 // The engine's semantics that the game relies on.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include <limits>
 #include <memory>
@@ -386,6 +388,30 @@ TEST(Transform, WorldValuesFollowTheParentChain) {
   EXPECT_NEAR(parent.transform.LocalAngle(), 90.0f, 1e-4f);
   child.SetParent(nullptr, true);
   EXPECT_NEAR(child.transform.localScale.x, 2.0f, 1e-5f);
+}
+
+// Under a root at rest (the game's folders of blobs and items) the world
+// position comes back to the bit as the matrix product gives it, signed zeros
+// and the extremes included; any other parent goes through the product.
+TEST(Transform, WorldPositionUnderARootAtRestIsThePreciseProduct) {
+  Engine engine;
+  GameObject& root = engine.CreateObject("root");
+  GameObject& child = engine.CreateObject("child", &root);
+  const float values[] = {0.0f, -0.0f, 1e-45f, -3.5f, 1e-38f, 3.4e38f, -1234.5678f};
+  const auto bitsOf = [](glm::vec3 v) {
+    return std::vector<uint32_t>{std::bit_cast<uint32_t>(v.x), std::bit_cast<uint32_t>(v.y),
+                                 std::bit_cast<uint32_t>(v.z)};
+  };
+  for (const glm::vec3 parentAt : {glm::vec3(0.0f), glm::vec3(-0.0f, 0.0f, 0.0f), glm::vec3(2.0f, 0.0f, 0.0f)}) {
+    root.transform.localPosition = parentAt;
+    for (const float x : values) {
+      for (const float y : values) {
+        child.transform.localPosition = {x, y, -0.0f};
+        const glm::vec3 product(root.transform.WorldMatrix() * glm::vec4(child.transform.localPosition, 1.0f));
+        ASSERT_EQ(bitsOf(child.transform.Position()), bitsOf(product)) << x << ", " << y << " under " << parentAt.x;
+      }
+    }
+  }
 }
 
 class Manager : public Component, public SingleInstance<Manager> {

@@ -537,6 +537,43 @@ TEST_F(PhysicsTest, ChildColliderJoinsParentBodyFollowsScaleAndReportsToBoth) {
   EXPECT_EQ(&world.OverlapCircle({-1.2f, 0.0f}, 0.1f)->gameObject(), &node);
 }
 
+// Positions written back after a step land where the bodies are, also for
+// a body under a turned and scaled parent and for one whose object hangs
+// under another moving body's object.
+TEST_F(PhysicsTest, BodiesUnderParentsAndUnderOtherBodiesAreWrittenBackWhereTheyAre) {
+  GameObject& folder = engine.CreateObject("Folder");
+  folder.transform.localPosition = {5.0f, -3.0f, 0.0f};
+  folder.transform.localScale = {2.0f, 2.0f, 1.0f};
+  folder.transform.SetLocalAngle(30.0f);
+  const auto addBody = [](GameObject& o, glm::vec2 velocity) {
+    o.AddComponent<Rigidbody2D>().SetVelocity(velocity);
+    o.AddComponent<CircleCollider2D>(0.2f);
+  };
+  const auto body = [&](const char* name, GameObject* parent, glm::vec2 velocity) -> GameObject& {
+    GameObject& o = engine.CreateObject(name, parent);
+    o.transform.localPosition = {1.0f, 1.0f, 0.0f};
+    addBody(o, velocity);
+    return o;
+  };
+  // Written back in the order the bodies were added: a rider before its
+  // carrier (written back under the carrier's place before the step, so it is
+  // not checked) and one after it, which must follow the carrier's new place.
+  GameObject& a = engine.CreateObject("A");  // a root carrier
+  body("FirstRider", &a, {0.0f, 3.0f});
+  addBody(a, {6.0f, 0.0f});
+  GameObject& second = body("SecondRider", &a, {1.0f, 1.0f});
+  GameObject& b = body("B", &folder, {0.0f, -4.0f});
+  for (int i = 0; i < 5; ++i) {
+    Steps(1);
+    for (GameObject* o : {&a, &second, &b}) {
+      const glm::vec2 at = o->GetComponent<Rigidbody2D>()->position();
+      const glm::vec3 drawn = o->transform.Position();
+      EXPECT_NEAR(drawn.x, at.x, 1e-3f) << o->name << " after step " << i + 1;
+      EXPECT_NEAR(drawn.y, at.y, 1e-3f) << o->name << " after step " << i + 1;
+    }
+  }
+}
+
 TEST_F(PhysicsTest, ChildColliderTurnsWithItsNode) {
   GameObject& player = Blob("Player", {10.0f, 0.0f});
   player.GetComponent<CircleCollider2D>()->SetEnabled(false);
