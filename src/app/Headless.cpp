@@ -9,6 +9,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/Stats.h"
+#include "scenes/GameScene.h"
 
 namespace orb {
 namespace {
@@ -61,6 +62,9 @@ HeadlessResult RunHeadless(Engine& engine, const HeadlessRun& run) {
     const auto start = Clock::now();
     if (run.beforeFrame) run.beforeFrame(run.frameSeconds);
     engine.RunFrame(run.frameSeconds);
+    if (result.gameSceneFrame == 0 && engine.ActiveSceneIndex() == kGameSceneBuildIndex) {
+      result.gameSceneFrame = engine.FrameCount();
+    }
     if (run.afterFrame) run.afterFrame();
     const auto end = Clock::now();
     const double us = std::chrono::duration<double, std::micro>(end - start).count();
@@ -76,6 +80,7 @@ HeadlessResult RunHeadless(Engine& engine, const HeadlessRun& run) {
 nlohmann::json MakeReport(const Engine& engine, const HeadlessRun& run, const HeadlessResult& result) {
   nlohmann::json report;
   report["frames"] = result.frames;
+  report["gameSceneFrame"] = result.gameSceneFrame;
   report["gameSeconds"] = result.gameSeconds;
   report["frameSeconds"] = run.frameSeconds;
   report["seed"] = run.seed;

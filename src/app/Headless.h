@@ -42,6 +42,9 @@ class FrameCosts {
 
 struct HeadlessResult {
   long frames = 0;
+  // The frame that built the game scene (the frames before it were the
+  // start-up scene's); 0 when it never came.
+  long gameSceneFrame = 0;
   double gameSeconds = 0.0;
   FrameCosts frameCosts;  // wall-clock cost of each frame
   double totalFrameUs = 0.0;       // their sum

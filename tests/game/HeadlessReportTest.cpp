@@ -71,24 +71,16 @@ TEST(HeadlessReport, AutopilotRunsInEachModeReportTheMatchAndNoViolations) {
     EXPECT_TRUE(r.at("timing").contains("frameCostMedianUs"));
     EXPECT_TRUE(r.at("timing").contains("frameCostP99Us"));
     // The program ran the scenario itself: the same match, counter for counter.
-    // Its start-up scene takes the first frame and loads the game scene for
-    // the second, so the match had one frame less than the run. The effects'
-    // caps read the game clock, which that frame moves on, so which capped
-    // effect sounds may differ: their count is left out.
+    // Its start-up scene runs the first frames (the health notice's wait) and
+    // the game scene is built on gameSceneFrame; the scenario runs as many
+    // frames before it builds the scene, and as many in all.
+    const int startupFrames = r.at("gameSceneFrame").get<int>() - 1;
+    ASSERT_GE(startupFrames, 1);
     MatchOutcome expected =
-        RunMatchScenario({.seed = 9, .gameMode = GameModeByName(mode), .afterStartupFrame = true},
-                         20.0f - HeadlessGame::kFrame);
+        RunMatchScenario({.seed = 9, .gameMode = GameModeByName(mode), .startupFrames = startupFrames},
+                         static_cast<float>(1200 - startupFrames) * HeadlessGame::kFrame);
     std::map<std::string, int64_t, std::less<>> reported;
     for (const auto& [name, value] : c.items()) reported[name] = value.get<int64_t>();
-    reported.erase("effectsPlayed");
-    expected.counters.erase("effectsPlayed");
-    // Since matches start through the menu, the tenth place's best mass of
-    // the tag run differs by one unit between the two (cause not found yet);
-    // it is compared within that unit.
-    const int64_t tenth = reported["tenthPlaceBestMass"];
-    EXPECT_NEAR(static_cast<double>(tenth), static_cast<double>(expected.counters["tenthPlaceBestMass"]), 1.0);
-    reported.erase("tenthPlaceBestMass");
-    expected.counters.erase("tenthPlaceBestMass");
     EXPECT_GE(expected.counters.size(), 8u);
     EXPECT_EQ(reported, expected.counters);
   }

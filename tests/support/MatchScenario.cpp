@@ -35,7 +35,7 @@ void StartMatchScenario(HeadlessGame& game, const MatchScenario& scenario) {
   RunStats::Reset();
   GameSceneOptions options;
   options.gameMode = scenario.gameMode;
-  if (scenario.afterStartupFrame) game.Frames(1);
+  game.Frames(scenario.startupFrames);
   game.Build(data, WithRunHarness({.autopilot = true, .checkInvariants = scenario.checkInvariants}, options));
 }
 

@@ -29,9 +29,10 @@ struct MatchScenario {
   int scale = 1;
   // The per-frame rule checks (a benchmark leaves them out of its frames).
   bool checkInvariants = true;
-  // The game clock already one frame on when the scene is built, as in the
-  // program, whose start-up scene takes the first frame.
-  bool afterStartupFrame = false;
+  // Frames run before the scene is built, as the program's start-up scene
+  // runs them (its report's gameSceneFrame less one): the game clock is on
+  // that far when the game scene starts.
+  int startupFrames = 0;
 };
 
 // The shipped scene data at a scale (see MatchScenario::scale).
