@@ -1,5 +1,8 @@
 // The HUD's controls: button looks and the bomb count, the button side, keys
-// Z and X, the pause button with its exit panel, the banner and the slides.
+// Z and X or a controller's A and B, the pause button (Escape, Start) with its
+// exit panel, the banner and the slides.
+#include <functional>
+
 #include "HudFixture.h"
 #include "platform/core/Stats.h"
 #include "platform/services/AdService.h"
@@ -68,90 +71,78 @@ TEST_F(HudControls, ButtonPositionsPutThePanelOnTheChosenSide) {
   }
 }
 
-TEST_F(HudControls, ZAndXInOneFrameBoostThenBomb) {
-  StartMatch();
-  PlayerController& user = User();
-  user.isHaveShield = false;
-  user.currentMass = 1000;
-  const int64_t boosts = RunStats::Get("userBoosts");
-  const int64_t bombs = RunStats::Get("userBombsThrown");
-  Input::InjectKey(Key::Z, true);
-  Input::InjectKey(Key::X, true);
-  Frames(1);
-  EXPECT_EQ(RunStats::Get("userBoosts"), boosts + 1);
-  EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs + 1);
-  EXPECT_EQ(user.bombCount, 1);
-  // Held keys do not repeat.
-  Frames(3);
-  EXPECT_EQ(RunStats::Get("userBoosts"), boosts + 1);
-  EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs + 1);
-}
+namespace {
 
-TEST_F(HudControls, ControllerABoostsAndBDropsABomb) {
-  StartMatch();
-  PlayerController& user = User();
-  user.isHaveShield = false;
-  user.currentMass = 1000;
-  const int64_t boosts = RunStats::Get("userBoosts");
-  const int64_t bombs = RunStats::Get("userBombsThrown");
-  Input::InjectControllerButton(GamepadButton::A, true);
-  Frames(1);
-  EXPECT_EQ(RunStats::Get("userBoosts"), boosts + 1);
-  EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs);
-  Input::InjectControllerButton(GamepadButton::B, true);
-  Frames(1);
-  EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs + 1);
-  EXPECT_EQ(user.bombCount, 1);
-  // Held buttons do not repeat.
-  Frames(40);
-  EXPECT_EQ(RunStats::Get("userBoosts"), boosts + 1);
-  EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs + 1);
-}
+// The keyboard's keys and a controller's buttons, as the HUD reads them.
+struct Press {
+  const char* name;
+  std::function<void(bool down)> boost, bomb, pause;
+};
+const Press kPresses[] = {
+    {"keys", [](bool d) { Input::InjectKey(Key::Z, d); }, [](bool d) { Input::InjectKey(Key::X, d); },
+     [](bool d) { Input::InjectKey(Key::Escape, d); }},
+    {"controller", [](bool d) { Input::InjectControllerButton(GamepadButton::A, d); },
+     [](bool d) { Input::InjectControllerButton(GamepadButton::B, d); },
+     [](bool d) { Input::InjectControllerButton(GamepadButton::Start, d); }},
+};
 
-TEST_F(HudControls, ControllerStartAsksToLeaveAndStartAgainAnswersNo) {
-  StartMatch();
-  const int64_t ads = AdService::GetCounts().interstitials;
-  Input::InjectControllerButton(GamepadButton::Start, true);
-  Frames(1);
-  Input::InjectControllerButton(GamepadButton::Start, false);
-  EXPECT_EQ(AdService::GetCounts().interstitials, ads + 1);
-  ASSERT_TRUE(hud_->exitPanel->activeSelf());
-  Seconds(1.05f);
-  Input::InjectControllerButton(GamepadButton::Start, true);
-  Frames(1);
-  Input::InjectControllerButton(GamepadButton::Start, false);
-  EXPECT_FALSE(hud_->blackPanel->activeSelf());
-  Seconds(1.05f);
-  EXPECT_FALSE(hud_->exitPanel->activeSelf());
-  EXPECT_TRUE(User().gameObject().activeSelf());
-  EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Game);
+}  // namespace
+
+TEST_F(HudControls, BoostThenBombInOneFrameFromKeysOrController) {
+  for (const Press& press : kPresses) {
+    SCOPED_TRACE(press.name);
+    TearDown();
+    SetUp();
+    StartMatch();
+    PlayerController& user = User();
+    user.isHaveShield = false;
+    user.currentMass = 1000;
+    const int64_t boosts = RunStats::Get("userBoosts");
+    const int64_t bombs = RunStats::Get("userBombsThrown");
+    press.boost(true);
+    press.bomb(true);
+    Frames(1);
+    EXPECT_EQ(RunStats::Get("userBoosts"), boosts + 1);
+    EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs + 1);
+    EXPECT_EQ(user.bombCount, 1);
+    // Held, they do not repeat, not even once the boost's cool-down is over.
+    Frames(40);
+    EXPECT_EQ(RunStats::Get("userBoosts"), boosts + 1);
+    EXPECT_EQ(RunStats::Get("userBombsThrown"), bombs + 1);
+  }
 }
 
 TEST_F(HudControls, PauseAsksForAnAdOpensTheQuestionAndNoCarriesOn) {
-  StartMatch();
-  const int64_t ads = AdService::GetCounts().interstitials;
-  Input::InjectKey(Key::Escape, true);  // Escape is the pause button
-  Frames(1);
-  Input::InjectKey(Key::Escape, false);
-  EXPECT_EQ(AdService::GetCounts().interstitials, ads + 1);
-  ASSERT_TRUE(hud_->exitPanel->activeSelf());
-  EXPECT_TRUE(hud_->blackPanel->activeSelf());
-  EXPECT_TRUE(hud_->ignoreRaycastPanel->activeSelf());  // while it slides
-  Seconds(1.05f);
-  EXPECT_LT(glm::length(glm::vec2(hud_->exitPanel->transform.localPosition)), 1e-4f);
-  EXPECT_FALSE(hud_->ignoreRaycastPanel->activeSelf());
+  for (const Press& press : kPresses) {
+    SCOPED_TRACE(press.name);
+    TearDown();
+    SetUp();
+    StartMatch();
+    const int64_t ads = AdService::GetCounts().interstitials;
+    press.pause(true);  // Escape or Start is the pause button
+    Frames(1);
+    press.pause(false);
+    EXPECT_EQ(AdService::GetCounts().interstitials, ads + 1);
+    ASSERT_TRUE(hud_->exitPanel->activeSelf());
+    EXPECT_TRUE(hud_->blackPanel->activeSelf());
+    EXPECT_TRUE(hud_->ignoreRaycastPanel->activeSelf());  // while it slides
+    Seconds(1.05f);
+    EXPECT_LT(glm::length(glm::vec2(hud_->exitPanel->transform.localPosition)), 1e-4f);
+    EXPECT_FALSE(hud_->ignoreRaycastPanel->activeSelf());
 
-  // Escape again answers no.
-  Input::InjectKey(Key::Escape, true);
-  Frames(1);
-  Input::InjectKey(Key::Escape, false);
-  EXPECT_EQ(AdService::GetCounts().interstitials, ads + 1);
-  EXPECT_FALSE(hud_->blackPanel->activeSelf());
-  Seconds(1.05f);
-  EXPECT_FALSE(hud_->exitPanel->activeSelf());
-  EXPECT_LT(glm::distance(glm::vec2(hud_->exitPanel->transform.localPosition), InGameUIManager::kPanelHiddenPlace), 0.01f);
-  EXPECT_TRUE(User().gameObject().activeSelf());
-  EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Game);
+    // Pressed again, it answers no.
+    press.pause(true);
+    Frames(1);
+    press.pause(false);
+    EXPECT_EQ(AdService::GetCounts().interstitials, ads + 1);
+    EXPECT_FALSE(hud_->blackPanel->activeSelf());
+    Seconds(1.05f);
+    EXPECT_FALSE(hud_->exitPanel->activeSelf());
+    EXPECT_LT(glm::distance(glm::vec2(hud_->exitPanel->transform.localPosition), InGameUIManager::kPanelHiddenPlace),
+              0.01f);
+    EXPECT_TRUE(User().gameObject().activeSelf());
+    EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Game);
+  }
 }
 
 TEST_F(HudControls, PauseDuringTheClosingAsksForTheAdButOpensNothing) {
