@@ -140,19 +140,21 @@ TEST_F(Scoreboard, RunawayDampingHitsTheBestPlacedAiInCircleFormOnly) {
   EXPECT_EQ(Ai(2).currentMass, 63);
 }
 
-TEST_F(Scoreboard, TheTenthPlayerAboveTenThousandClosesTheArenaWhileTheUserLives) {
+TEST_F(Scoreboard, TheTenthPlayerAboveTheClosingMassClosesTheArenaWhileTheUserLives) {
   for (const bool userAlive : {false, true}) {
     SCOPED_TRACE(userAlive ? "user alive" : "user dead");
     TearDown();
     SetUp();
     StartMatch();
+    const int32_t closing = hud_->closingMass;  // scene data
+    ASSERT_GT(closing, 100);
     std::vector<int32_t> masses(gm_->playerList.size(), 100);
-    for (size_t i = 1; i <= 10; ++i) masses[i] = 10000;  // the tenth at exactly 10000: open
+    for (size_t i = 1; i <= 10; ++i) masses[i] = closing;  // the tenth at exactly the closing mass: open
     SetMasses(masses);
     for (PlayerController* p : gm_->playerList) p->maxMass = 1000000;  // no runaway damping here
     hud_->CheckScoreBoard();
     EXPECT_FALSE(gm_->isClosingArena);
-    for (int i = 1; i <= 10; ++i) Ai(i).currentMass = 10001;
+    for (int i = 1; i <= 10; ++i) Ai(i).currentMass = closing + 1;
     if (!userAlive) User().TakingDamage();
     hud_->CheckScoreBoard();
     EXPECT_EQ(gm_->isClosingArena, userAlive);
