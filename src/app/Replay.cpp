@@ -103,6 +103,14 @@ std::string StateHash(const Engine& engine) {
     fnv.Text(name);
     fnv.Value(value);
   }
+  if (const SettingsStore* store = Prefs::Store()) {
+    for (const ProfileValue& v : store->Values()) {
+      if (v.kind == ProfileValue::Kind::String) continue;
+      fnv.Text(v.key);
+      if (v.kind == ProfileValue::Kind::Int) fnv.Value(v.i);
+      else fnv.Value(v.f);
+    }
+  }
   return fnv.Hex();
 }
 

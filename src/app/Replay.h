@@ -24,8 +24,10 @@ class Engine;
 // in name order), as 16 hex digits.
 std::string DataHash(const std::filesystem::path& root);
 
-// FNV-1a of the match: game time, frame count, every player's position,
-// mass, score and active flag, and the run counters; 16 hex digits.
+// FNV-1a of the run: game time, frame count, every player's position, mass,
+// score and active flag, the run counters, and the profile's numbers (coins,
+// high scores, bonus day, flags); 16 hex digits. The profile's texts stay
+// out: the daily bonus keeps the wall-clock date there.
 std::string StateHash(const Engine& engine);
 
 struct ReplayEvent {

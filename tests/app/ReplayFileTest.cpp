@@ -1,12 +1,15 @@
 // Reading replay files: a recording reads back as written, and numbers a
 // recorder never writes (beyond their type, a screen of no size) are refused
-// with one line instead of being cast to whatever the cast gives.
+// with one line instead of being cast to whatever the cast gives. What the
+// final state's hash covers.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/Replay.h"
+#include "platform/core/Engine.h"
+#include "platform/store/SettingsStore.h"
 #include "support/TempDir.h"
 
 namespace orb {
@@ -68,6 +71,25 @@ TEST(ReplayFile, NumbersBeyondTheirTypeAndAScreenOfNoSizeAreRefused) {
     EXPECT_NE(error.find("r.replay"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+// A replay that ends with other coins, high scores or flags plays
+// differently, even when the match itself ended the same.
+TEST(ReplayState, TheProfileNumbersArePartOfTheStateHashItsTextsAreNot) {
+  const Engine engine;
+  SettingsStore store(":memory:");
+  Prefs::Use(&store);
+  const std::string fresh = StateHash(engine);
+  store.SetInt("Coin", 100);
+  const std::string coins = StateHash(engine);
+  EXPECT_NE(coins, fresh);
+  store.SetFloat("MusicVolume", 0.5f);
+  const std::string volume = StateHash(engine);
+  EXPECT_NE(volume, coins);
+  // The daily bonus's wall-clock date must not make a replay differ.
+  store.SetString("LastPlayedTime", "2026-12-24 16:00:00");
+  EXPECT_EQ(StateHash(engine), volume);
+  Prefs::Use(nullptr);
 }
 
 }  // namespace
