@@ -131,6 +131,18 @@ std::optional<size_t> TooDeep(std::string_view text) {
   return std::nullopt;
 }
 
+// nlohmann's messages quote the token they stopped at ("last read: '...'",
+// "number overflow parsing '...'") whole, however long it is: the quote is
+// cut to its first kQuoteBytes bytes, on a character boundary.
+std::string ShortenQuote(std::string what) {
+  const size_t open = what.find('\'');
+  const size_t close = what.rfind('\'');
+  if (open == std::string::npos || close <= open || close - open - 1 <= kQuoteBytes) return what;
+  size_t cut = open + 1 + kQuoteBytes - 3;
+  while (cut > open + 1 && (static_cast<unsigned char>(what[cut]) & 0xC0) == 0x80) --cut;
+  return what.substr(0, cut) + "..." + what.substr(close);
+}
+
 }  // namespace
 
 json ParseJsonText(std::string_view text, const std::string& fileName) {
@@ -145,13 +157,13 @@ json ParseJsonText(std::string_view text, const std::string& fileName) {
     const auto [line, column] = LineColumn(text, e.byte == 0 ? 0 : e.byte - 1);
     std::string what = e.what();
     // Keep nlohmann's explanation, drop its own position prefix.
-    if (const size_t colon = what.rfind(": "); colon != std::string::npos) what = what.substr(colon + 2);
-    throw DataError(fmt::format("{}:{}:{}: not valid JSON: {}", fileName, line, column, what));
+    if (const size_t colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
+    throw DataError(fmt::format("{}:{}:{}: not valid JSON: {}", fileName, line, column, ShortenQuote(what)));
   } catch (const json::exception& e) {
     // A number too large for a double, and whatever else the parser refuses.
     std::string what = e.what();
     if (const size_t bracket = what.find("] "); bracket != std::string::npos) what = what.substr(bracket + 2);
-    throw DataError(fmt::format("{}: not valid JSON: {}", fileName, what));
+    throw DataError(fmt::format("{}: not valid JSON: {}", fileName, ShortenQuote(what)));
   }
 }
 

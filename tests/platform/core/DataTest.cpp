@@ -110,6 +110,11 @@ TEST(Data, HostileJsonIsAnErrorNamingTheFile) {
        }(), "x.json:1:"},
       {"one level too deep", "{\"a\": " + std::string(kMaxDataDepth, '[') + std::string(kMaxDataDepth, ']') + "}",
        "nested deeper than"},
+      // The token the parser stopped at is quoted short, whatever its length.
+      {"a bad string 100 000 bytes long", "{\"name\": \"" + std::string(100000, 'x') + "\x01\"}",
+       "x.json:1:100011: not valid JSON: syntax error while parsing value - invalid string"},
+      {"a number of 100 000 digits", "{\"n\": 1" + std::string(100000, '0') + "}",
+       "x.json: not valid JSON: number overflow parsing '1000"},
   };
   for (const auto& c : cases) {
     const std::string message = ErrorOf([&] { ParseData(c.text, "x.json"); });
