@@ -94,7 +94,12 @@ std::optional<std::filesystem::path> MyGameIconPath(const std::string& fileName)
 std::vector<MyGamesData> ParseMyGames(const std::string& json, const std::string& source) {
   std::vector<MyGamesData> all;
   try {
-    all = JsonHelper::FromJsonWrapped<MyGamesData>(json);
+    // The game's one JSON reader: nesting and what an error quotes are
+    // bounded (nlohmann's own message quotes a bad string whole).
+    all = ParseJsonText(json, source).at("items").get<std::vector<MyGamesData>>();
+  } catch (const DataError& e) {
+    Log::Error("not a my-games list: {}", e.what());
+    return {};
   } catch (const nlohmann::json::exception& e) {
     Log::Error("{}: not a my-games list ({})", source, e.what());
     return {};

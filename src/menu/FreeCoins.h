@@ -70,9 +70,10 @@ class JsonHelper {
   }
 };
 
-// The my-games list of a JSON text (the helper's form). Entries whose icon
-// file name is not a plain base name are dropped with a log line; a text that
-// does not parse gives an empty list and a log line.
+// The my-games list of a JSON text (the helper's form), read as the scene
+// data is (nesting bounded). Entries whose icon file name is not a plain base
+// name are dropped with a log line; a text that does not parse gives an empty
+// list and a log line.
 std::vector<MyGamesData> ParseMyGames(const std::string& json, const std::string& source = "my-games list");
 // A base name only: not empty, no path separator, drive colon, "..", or
 // control character.

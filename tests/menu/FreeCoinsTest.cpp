@@ -241,6 +241,21 @@ TEST_F(FreeCoinsTest, IntegerFieldsMustBeWholeNumbersOf32Bits) {
   }
 }
 
+TEST_F(FreeCoinsTest, ABadListIsRefusedInOneShortLineHoweverLongItsBadPart) {
+  const std::string entry = R"("IndexNo": 1, "Price": 10, "IconUrl": "", "FileName": "", "AndroidMarketUrl": "",
+      "AppleId": "", "Visible": 1, "AppleCoin": 1)";
+  for (const std::string& text :
+       {R"({"items": [{"Name": ")" + std::string(100000, 'x') + "\x01\", " + entry + "}]}",
+        R"({"items": [{"Name": "A", )" + entry + R"(, "Price": 1e400}]})"}) {
+    lines.clear();
+    EXPECT_TRUE(ParseMyGames(text).empty());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Error);
+    EXPECT_LT(lines[0].text.size(), 300u) << lines[0].text.substr(0, 300);
+    EXPECT_NE(lines[0].text.find("my-games list"), std::string::npos) << lines[0].text;
+  }
+}
+
 TEST_F(FreeCoinsTest, IconNamesMustBePlainFileNamesInTheDataFolder) {
   TempDir folder;
   Application::SetPersistentDataPath(folder.path());
