@@ -179,7 +179,15 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
     StateProviders state(engine);
     Automation automation(MakeAutomationHost(engine, nullptr));
     automation.ReadStandardInput();
-    Automation::RunHeadless(engine, automation, options.frameSeconds);
+    Automation::FrameHooks hooks;
+    std::unique_ptr<ReplayRecorder> recorder;
+    if (!options.record.empty()) {
+      recorder = std::make_unique<ReplayRecorder>(seed, options.mode, options.autopilot, store);
+      hooks.beforeFrame = [&recorder](float seconds) { recorder->BeforeFrame(seconds); };
+      hooks.afterFrame = [&recorder, &engine] { recorder->AfterFrame(engine); };
+    }
+    Automation::RunHeadless(engine, automation, options.frameSeconds, hooks);
+    if (recorder && !WriteRecording(*recorder, options.record, engine)) return 1;
     return 0;
   }
 

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# A session recorded in a window plays back the same headless. The window's
-# start-up waits on work whose length depends on the machine (the music and
-# effects are synthesized on a worker thread while the notice shows, here on
-# a sound device that plays nothing), so the recording keeps the frame of the
-# hand-over to the game scene and the replay hands over at that frame.
+# A session recorded through the automation channel plays back the same
+# headless, whether it ran in a window or headless.
+#
+# In a window the start-up waits on work whose length depends on the machine
+# (the music and effects are synthesized on a worker thread while the notice
+# shows, here on a sound device that plays nothing), so the recording keeps
+# the frame of the hand-over to the game scene and the replay hands over at
+# that frame.
 set -euo pipefail
 if [[ -z "${DISPLAY:-}" ]]; then
   exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
@@ -26,19 +29,28 @@ wait 1
 quit
 CMDS
 
-status=0
-SDL_AUDIODRIVER=dummy timeout 180 "$bin" --automation --seed 5 --profile "$work/profile" --record "$work/window.replay" \
-  <"$work/commands" >"$work/answers" 2>"$work/log" || status=$?
-if [[ $status -ne 0 ]]; then echo "recording: exit status $status"; cat "$work/answers" "$work/log"; exit 1; fi
-if grep -qv '^ok$' "$work/answers"; then echo "a command failed:"; cat "$work/answers"; exit 1; fi
-# The sounds were synthesized during the start-up, not dropped.
-grep -q "Audio: music and 12 effects synthesized" "$work/log" || { echo "no sounds synthesized:"; cat "$work/log"; exit 1; }
-recorded=$(sed -n 's/.*final state hash \([0-9a-f]*\).*/\1/p' "$work/log")
-[[ -n "$recorded" ]] || { echo "no final state hash in the log"; cat "$work/log"; exit 1; }
-grep -q '"handover"' "$work/window.replay" || { echo "the recording holds no hand-over"; exit 1; }
+# Records the commands (extra arguments: how to run), then replays the
+# recording headless and compares the final state's hash.
+record_and_replay() {
+  local name=$1
+  shift
+  local status=0
+  SDL_AUDIODRIVER=dummy timeout 180 "$bin" --automation --seed 5 --profile "$work/profile-$name" \
+    --record "$work/$name.replay" "$@" <"$work/commands" >"$work/answers" 2>"$work/log" || status=$?
+  if [[ $status -ne 0 ]]; then echo "$name recording: exit status $status"; cat "$work/answers" "$work/log"; exit 1; fi
+  if grep -qv '^ok$' "$work/answers"; then echo "$name: a command failed:"; cat "$work/answers"; exit 1; fi
+  recorded=$(sed -n 's/.*final state hash \([0-9a-f]*\).*/\1/p' "$work/log")
+  [[ -n "$recorded" ]] || { echo "$name: no final state hash in the log"; cat "$work/log"; exit 1; }
+  grep -q '"handover"' "$work/$name.replay" || { echo "$name: the recording holds no hand-over"; exit 1; }
+  grep -q '"pointer"' "$work/$name.replay" || { echo "$name: the recording holds no pointer input"; exit 1; }
+  status=0
+  timeout 300 "$bin" --replay "$work/$name.replay" --profile "$work/replay-$name" >"$work/out" 2>"$work/err" || status=$?
+  if [[ $status -ne 0 ]]; then echo "$name replay: exit status $status"; cat "$work/out"; grep -v "\[info\]" "$work/err"; exit 1; fi
+  grep -q "final state hash $recorded" "$work/out" || { echo "$name: recorded $recorded, replayed:"; cat "$work/out"; exit 1; }
+  echo "$name recording replayed headless to $recorded"
+}
 
-status=0
-timeout 300 "$bin" --replay "$work/window.replay" --profile "$work/profile2" >"$work/out" 2>"$work/err" || status=$?
-if [[ $status -ne 0 ]]; then echo "replay: exit status $status"; cat "$work/out"; grep -v "\[info\]" "$work/err"; exit 1; fi
-grep -q "final state hash $recorded" "$work/out" || { echo "recorded $recorded, replayed:"; cat "$work/out"; exit 1; }
-echo "window recording replayed headless to $recorded"
+record_and_replay window
+# The sounds were synthesized during the window's start-up, not dropped.
+grep -q "Audio: music and 12 effects synthesized" "$work/log" || { echo "no sounds synthesized:"; cat "$work/log"; exit 1; }
+record_and_replay headless --headless

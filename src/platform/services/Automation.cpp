@@ -410,7 +410,7 @@ bool Automation::Continue(Engine& engine) {
   }
 }
 
-void Automation::RunHeadless(Engine& engine, Automation& automation, float frameSeconds) {
+void Automation::RunHeadless(Engine& engine, Automation& automation, float frameSeconds, const FrameHooks& hooks) {
   using Clock = std::chrono::steady_clock;
   const auto frame = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(frameSeconds));
   auto next = Clock::now();
@@ -426,7 +426,9 @@ void Automation::RunHeadless(Engine& engine, Automation& automation, float frame
     } else {
       next = Clock::now();
     }
+    if (hooks.beforeFrame) hooks.beforeFrame(frameSeconds);
     engine.RunFrame(frameSeconds);
+    if (hooks.afterFrame) hooks.afterFrame();
   }
 }
 

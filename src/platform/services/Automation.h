@@ -95,7 +95,12 @@ class Automation {
   // The headless loop of an automation run: frames of frameSeconds until
   // quit or the end of input. While no command is running it paces frames
   // in real time; commands that take game time run as fast as they can.
-  static void RunHeadless(Engine& engine, Automation& automation, float frameSeconds);
+  // The hooks run around each frame (a recording of the run).
+  struct FrameHooks {
+    std::function<void(float seconds)> beforeFrame;
+    std::function<void()> afterFrame;
+  };
+  static void RunHeadless(Engine& engine, Automation& automation, float frameSeconds, const FrameHooks& hooks = {});
 
   // ---- what `state` reports: each provider's value under its key
   using StateProvider = std::function<nlohmann::json()>;
