@@ -125,6 +125,13 @@ struct QueryLayer {
   std::vector<Collider*> items;   // a collider once per cell its boxes touch
 };
 
+// One fixture box while a layer's grid is built, with the cells it spans.
+struct QueryBox {
+  b2AABB box;
+  Collider* collider;
+  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
 // At most this many grid cells along a side, and no cell under this size (metres).
 inline constexpr int kQueryGridSide = 64;
 inline constexpr float kQueryMinCell = 0.5f;
@@ -135,6 +142,7 @@ struct WorldState {
   uint64_t queryStamp = 0;  // one per query, to take each collider once
   std::vector<Collider*> queryCandidates;
   std::vector<uint32_t> queryFill;
+  std::vector<QueryBox> queryBoxes;
   std::unordered_map<uint64_t, b2Body*> staticCells;  // by cell key
   std::vector<BeginEvent> begins;
   std::vector<StayEvent> stays;

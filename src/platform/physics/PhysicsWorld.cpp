@@ -454,51 +454,49 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
   q.dirty = false;
   q.items.clear();
   q.nx = q.ny = 0;
-  bool any = false;
-  for (const Collider* c : q.members) {
+  // One walk over the members' fixtures (scattered in memory) into a packed
+  // list of boxes; the grid is then counted and filled from that list.
+  std::vector<QueryBox>& boxes = state_->queryBoxes;
+  boxes.clear();
+  for (Collider* c : q.members) {
     for (const b2Fixture* f : c->fixtures_) {
-      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
-        const b2AABB& box = f->GetAABB(child);
-        if (!any) {
-          q.lower = box.lowerBound;
-          q.upper = box.upperBound;
-          any = true;
-        } else {
-          q.lower = b2Min(q.lower, box.lowerBound);
-          q.upper = b2Max(q.upper, box.upperBound);
-        }
-      }
+      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) boxes.push_back({f->GetAABB(child), c});
     }
   }
-  if (!any) return;
+  if (boxes.empty()) return;
+  q.lower = boxes.front().box.lowerBound;
+  q.upper = boxes.front().box.upperBound;
+  for (const QueryBox& b : boxes) {
+    q.lower = b2Min(q.lower, b.box.lowerBound);
+    q.upper = b2Max(q.upper, b.box.upperBound);
+  }
   const b2Vec2 size = q.upper - q.lower;
   q.cell = std::max(std::max(size.x, size.y) / static_cast<float>(kQueryGridSide), kQueryMinCell);
   q.nx = std::min(kQueryGridSide, static_cast<int>(size.x / q.cell) + 1);
   q.ny = std::min(kQueryGridSide, static_cast<int>(size.y / q.cell) + 1);
   q.start.assign(static_cast<size_t>(q.nx * q.ny + 1), 0);
-  // Two passes over the members (count, then fill): each collider goes into
-  // every cell one of its boxes touches.
-  const auto forEachCell = [&q](const Collider* c, auto&& fn) {
-    for (const b2Fixture* f : c->fixtures_) {
-      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) {
-        const b2AABB& box = f->GetAABB(child);
-        const auto cellOf = [&q](float v, float lower, int n) {
-          return std::clamp(static_cast<int>((v - lower) / q.cell), 0, n - 1);
-        };
-        const int x0 = cellOf(box.lowerBound.x, q.lower.x, q.nx), x1 = cellOf(box.upperBound.x, q.lower.x, q.nx);
-        const int y0 = cellOf(box.lowerBound.y, q.lower.y, q.ny), y1 = cellOf(box.upperBound.y, q.lower.y, q.ny);
-        for (int y = y0; y <= y1; ++y) {
-          for (int x = x0; x <= x1; ++x) fn(static_cast<size_t>(y * q.nx + x));
-        }
-      }
-    }
+  // Each box goes into every cell it touches (a collider once per box).
+  const auto cellOf = [&q](float v, float lower, int n) {
+    return std::clamp(static_cast<int>((v - lower) / q.cell), 0, n - 1);
   };
-  for (const Collider* c : q.members) forEachCell(c, [&q](size_t cell) { ++q.start[cell + 1]; });
+  for (QueryBox& b : boxes) {
+    b.x0 = cellOf(b.box.lowerBound.x, q.lower.x, q.nx);
+    b.x1 = cellOf(b.box.upperBound.x, q.lower.x, q.nx);
+    b.y0 = cellOf(b.box.lowerBound.y, q.lower.y, q.ny);
+    b.y1 = cellOf(b.box.upperBound.y, q.lower.y, q.ny);
+    for (int y = b.y0; y <= b.y1; ++y) {
+      for (int x = b.x0; x <= b.x1; ++x) ++q.start[static_cast<size_t>(y * q.nx + x) + 1];
+    }
+  }
   for (size_t i = 1; i < q.start.size(); ++i) q.start[i] += q.start[i - 1];
   q.items.resize(q.start.back());
   std::vector<uint32_t>& fill = state_->queryFill;
   fill.assign(q.start.begin(), q.start.end() - 1);
-  for (Collider* c : q.members) forEachCell(c, [&](size_t cell) { q.items[fill[cell]++] = c; });
+  for (const QueryBox& b : boxes) {
+    for (int y = b.y0; y <= b.y1; ++y) {
+      for (int x = b.x0; x <= b.x1; ++x) q.items[fill[static_cast<size_t>(y * q.nx + x)]++] = b.collider;
+    }
+  }
 }
 
 size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out) {
