@@ -5,12 +5,7 @@
 # size and shows the UI (many colours, not a flat fill). Uses the UI sample,
 # which has buttons to click.
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
-bin="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/tools/window.sh"
 
 cat >"$work/commands" <<CMDS
 frames 5

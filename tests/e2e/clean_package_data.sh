@@ -4,12 +4,7 @@
 # "Delete" wipes the profile and the game starts again, on a fresh profile,
 # in the same process slot (the automation channel keeps answering).
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
-bin="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/tools/window.sh"
 
 # The restarted program reads what is left of standard input, so the second
 # half is written only after the restart.

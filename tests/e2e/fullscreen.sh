@@ -4,12 +4,7 @@
 # every corner shows the scene, not the black of an undrawn framebuffer. Run
 # with the GL renderer and with SDL's software renderer.
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
-bin="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/tools/window.sh"
 
 for driver in "" software; do
   rm -f "$work/shot.png"

@@ -4,12 +4,7 @@
 # no, open it again and answer yes, read the life's numbers on the
 # statistics panel, leave it for the menu, and Play starts the next match.
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
-bin="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/tools/window.sh"
 
 cat >"$work/commands" <<CMDS
 wait 4

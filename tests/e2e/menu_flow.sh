@@ -7,12 +7,7 @@
 # then every language, with a screenshot of the menu in each (written to
 # $ORB_E2E_SHOTS when set, for looking at them).
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
-bin="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/tools/window.sh"
 shots="${ORB_E2E_SHOTS:-$work/shots}"
 mkdir -p "$shots"
 

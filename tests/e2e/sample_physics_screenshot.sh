@@ -3,12 +3,8 @@
 # time, keeps running, and exits cleanly (status 0) when asked to stop. The
 # picture must show something: many colours, not one flat fill.
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
-fi
-bin="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+screen=1280x800x24
+source "$(dirname "$0")/tools/window.sh"
 
 "$bin" --sample physics --profile "$work/profile" --screenshot-at 1.5 "$work/shot.png" >"$work/log" 2>&1 &
 pid=$!

@@ -8,12 +8,7 @@
 # button opens our own privacy page. Screenshots of the notice and the page are kept in
 # ORB_SHOTS when that is set.
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
-bin="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/tools/window.sh"
 shots="${ORB_SHOTS:-$work}"
 
 cat >"$work/commands" <<CMDS

@@ -8,12 +8,7 @@
 # the frame of the hand-over to the game scene and the replay hands over at
 # that frame.
 set -euo pipefail
-if [[ -z "${DISPLAY:-}" ]]; then
-  exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
-bin="$(realpath "$1")"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/tools/window.sh"
 
 cat >"$work/commands" <<CMDS
 wait 2.5
