@@ -1,9 +1,13 @@
 // The my-games list: any text is read to a list of entries or refused with a
-// log line; what is kept has a name and a plain icon name, writes back to the
-// same list through the JSON helper, and builds a free-coin panel whose pages
-// and claims work.
+// log line; what is kept has a name of its own that is no other key of the
+// profile, a price that is not negative and a plain icon name, writes back to
+// the same list through the JSON helper, and builds a free-coin panel whose
+// pages and claims work and touch only the balance, which never falls, and
+// the entries' own flags.
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -78,6 +82,7 @@ void BuildAndClaim(const std::vector<MyGamesData>& list) {
       panel->freeCoinItemTemplate = BuildItem;
       panel->freeCoinPanelItemCountOnView = 2;
     }
+    Prefs::SetInt(profile::kCoin, 100);
     panel->spawnedMyGamesData = list;
     panel->InitFreeCoinPanel();
     // The builder pages the video item alone.
@@ -92,6 +97,11 @@ void BuildAndClaim(const std::vector<MyGamesData>& list) {
     }
     engine.RunFrame(1.0f / 60.0f);
   }
+  if (Prefs::GetInt(profile::kCoin) < 100) std::abort();
+  for (const ProfileValue& v : store.Values()) {
+    const bool entry = std::any_of(list.begin(), list.end(), [&v](const MyGamesData& d) { return d.Name == v.key; });
+    if (v.key != profile::kCoin && !entry) std::abort();
+  }
   Prefs::Use(nullptr);
 }
 
@@ -100,8 +110,13 @@ void BuildAndClaim(const std::vector<MyGamesData>& list) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::filesystem::path& folder = Folder();
   const std::vector<MyGamesData> list = ParseMyGames(std::string(fuzz::Text(data, size)), "fuzz");
+  std::set<std::string> names;
   for (const MyGamesData& d : list) {
     if (d.Name.empty() || (!d.FileName.empty() && !IsPlainIconName(d.FileName))) std::abort();
+    if (d.Price < 0 || !names.insert(d.Name).second) std::abort();
+    if (std::find(profile::kFixedKeys.begin(), profile::kFixedKeys.end(), d.Name) != profile::kFixedKeys.end()) {
+      std::abort();
+    }
     if (const auto icon = MyGameIconPath(d.FileName); icon && icon->parent_path() != folder) std::abort();
   }
   // What was kept writes back to the same list, plain and indented.

@@ -24,13 +24,14 @@ std::vector<std::string_view> Fields(std::string_view value) {
   }
 }
 
+// The native side's values are quoted short: a huge message makes no huge line.
 void InvalidCmd(std::string_view key, std::string_view value) {
-  Log::Error("{}", ColorText(fmt::format("Invalid Cmd:\n{0} {1}", key, value), LogColor::Red));
+  Log::Error("{}", ColorText(fmt::format("Invalid Cmd:\n{0} {1}", key, ShortQuote(value)), LogColor::Red));
 }
 
 AdPlatform PlatformOf(std::string_view field) {
   if (auto p = ParseAdPlatform(field)) return *p;
-  throw NativeCommandError(fmt::format("\"{}\" is not a store platform", field));
+  throw NativeCommandError(fmt::format("\"{}\" is not a store platform", ShortQuote(field)));
 }
 
 const char* TrueFalse(bool b) { return b ? "True" : "False"; }
@@ -87,7 +88,7 @@ bool ParseFlag(std::string_view text) {
   };
   if (equals("true")) return true;
   if (equals("false")) return false;
-  throw NativeCommandError(fmt::format("\"{}\" is not true or false", text));
+  throw NativeCommandError(fmt::format("\"{}\" is not true or false", ShortQuote(text)));
 }
 
 const CmdManager::CmdKey SetPlatform::Token{"SetPlatform"};

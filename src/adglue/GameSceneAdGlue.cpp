@@ -47,6 +47,10 @@ void BuildGameSceneAdGlue(Engine& engine) {
   freeCoins.myGamesFile = values.myGamesFile;
   freeCoins.videoAdsPrice = values.videoAdsPrice;
   freeCoins.freeCoinPanelItemCountOnView = values.freeCoinItemsPerPage;
+  if (menu) {
+    for (const SkinItemData& skin : menu->skinItemDatas) freeCoins.catalogueNames.skins.push_back(skin.skinName);
+    for (const FontItemData& font : menu->fontItemDatas) freeCoins.catalogueNames.fonts.push_back(font.fontName);
+  }
   if (!menu || !view) return;
 
   menu->adCallNative = &AgreementHealth::ADCallNative;

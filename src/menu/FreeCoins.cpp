@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "adglue/AdEventManager.h"
 #include "platform/core/Data.h"
@@ -15,6 +16,7 @@
 #include "platform/core/Math.h"
 #include "platform/core/Stats.h"
 #include "platform/services/Application.h"
+#include "platform/services/Audio.h"
 #include "platform/services/Localization.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/ui/Graphic.h"
@@ -91,7 +93,27 @@ std::optional<std::filesystem::path> MyGameIconPath(const std::string& fileName)
   return file;
 }
 
-std::vector<MyGamesData> ParseMyGames(const std::string& json, const std::string& source) {
+namespace {
+
+// Why an entry's name cannot be its claimed flag's key, or empty when it can.
+std::string NameClash(const std::string& name, const ProfileNames& taken, const std::set<std::string>& earlier) {
+  if (earlier.count(name)) return "an earlier entry has the same name";
+  const std::string_view platformKeys[] = {Audio::kMusicVolumeKey, Audio::kEffectsVolumeKey, Audio::kMusicMutedKey,
+                                           Audio::kEffectsMutedKey, Localization::kPrefsKey};
+  auto in = [&name](const auto& keys) { return std::find(std::begin(keys), std::end(keys), name) != std::end(keys); };
+  if (in(profile::kFixedKeys) || in(platformKeys)) return "its name is a key of the profile";
+  if (in(taken.skins)) return "its name is a skin's";
+  if (in(taken.fonts)) return "its name is a font's";
+  for (const std::string& skin : taken.skins) {
+    if (name == profile::ColorKey(skin)) return "its name is a skin's colour key";
+  }
+  if (name == profile::ColorKey(profile::kDefaultSkin)) return "its name is a skin's colour key";
+  return {};
+}
+
+}  // namespace
+
+std::vector<MyGamesData> ParseMyGames(const std::string& json, const std::string& source, const ProfileNames& taken) {
   std::vector<MyGamesData> all;
   try {
     // The game's one JSON reader: nesting and what an error quotes are
@@ -105,16 +127,25 @@ std::vector<MyGamesData> ParseMyGames(const std::string& json, const std::string
     return {};
   }
   std::vector<MyGamesData> kept;
+  std::set<std::string> names;
   for (MyGamesData& d : all) {
-    if (!d.FileName.empty() && !IsPlainIconName(d.FileName)) {
-      Log::Warn("{}: entry \"{}\" refused: icon file name \"{}\" is not a plain file name", source, d.Name,
-                d.FileName);
-      continue;
-    }
     if (d.Name.empty()) {
       Log::Warn("{}: an entry without a name is refused", source);
       continue;
     }
+    std::string why;
+    if (!d.FileName.empty() && !IsPlainIconName(d.FileName)) {
+      why = fmt::format("icon file name \"{}\" is not a plain file name", ShortQuote(d.FileName));
+    } else if (d.Price < 0) {
+      why = fmt::format("its price {} is negative", d.Price);
+    } else {
+      why = NameClash(d.Name, taken, names);
+    }
+    if (!why.empty()) {
+      Log::Warn("{}: entry \"{}\" refused: {}", source, ShortQuote(d.Name), why);
+      continue;
+    }
+    names.insert(d.Name);
     kept.push_back(std::move(d));
   }
   return kept;
@@ -243,7 +274,7 @@ void FreeCoinPanel::GetMyGamesJSON() {
     std::ifstream in(path, std::ios::binary);
     if (in) {
       const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      spawnedMyGamesData = ParseMyGames(text, path.string());
+      spawnedMyGamesData = ParseMyGames(text, path.string(), catalogueNames);
     } else {
       Log::Warn("my-games list {} cannot be read; only the video is offered", path.string());
     }

@@ -70,11 +70,22 @@ class JsonHelper {
   }
 };
 
+// Names that are keys of the profile besides the fixed ones: the catalogue's
+// skins (each also with its colour key) and fonts.
+struct ProfileNames {
+  std::vector<std::string> skins;
+  std::vector<std::string> fonts;
+};
+
 // The my-games list of a JSON text (the helper's form), read as the scene
-// data is (nesting bounded). Entries whose icon file name is not a plain base
-// name are dropped with a log line; a text that does not parse gives an empty
-// list and a log line.
-std::vector<MyGamesData> ParseMyGames(const std::string& json, const std::string& source = "my-games list");
+// data is (nesting bounded). A text that does not parse gives an empty list
+// and a log line. An entry's name is the key of its claimed flag, so an entry
+// is dropped with a warning line when its name is empty, is a fixed profile
+// key or a key the platform keeps, names a skin, a font or a skin's colour
+// key, or repeats an earlier entry's name; so is one whose price is negative
+// or whose icon file name is not a plain base name.
+std::vector<MyGamesData> ParseMyGames(const std::string& json, const std::string& source = "my-games list",
+                                      const ProfileNames& taken = {});
 // A base name only: not empty, no path separator, drive colon, "..", or
 // control character.
 bool IsPlainIconName(const std::string& fileName);
@@ -138,6 +149,7 @@ class FreeCoinPanel : public Component {
   int32_t videoAdsPrice = 1000;
   std::string androidURL;                   // the game's own store page
   std::string myGamesFile;                  // data file of the my-games list; empty: none
+  ProfileNames catalogueNames;              // skins and fonts, whose keys entries must not take
   std::string earnCoinTextFormat = "Earn {0}";  // phrase
   GameObject* freeCoinPanelContent = nullptr;
   std::function<FreeCoinItem&(GameObject& parent)> freeCoinItemTemplate;

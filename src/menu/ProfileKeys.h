@@ -7,6 +7,7 @@
 //
 // Names of skins, fonts and my-games entries are keys too (their owned or
 // claimed flag), so they must differ from every fixed key here.
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -40,5 +41,11 @@ inline constexpr int kDefaultButtonPositions = 1;
 // A skin's chosen colour is kept under its name followed by this.
 inline constexpr std::string_view kColorSuffix = "Color";
 inline std::string ColorKey(std::string_view skinName) { return std::string(skinName).append(kColorSuffix); }
+
+// Every fixed key above, with the default skin's and font's owned flags.
+inline constexpr std::array<std::string_view, 16> kFixedKeys = {
+    kCoin,      kCoinTransfer, kFirstInit,      kButtonPositions, kFirstPlay,     kPopupRated,
+    kCurrentDayValue, kFfaHighScore, kTeamsHighScore, kSkill,     kAgreement,     kUsedSkin,
+    kUsedFont,  kLastPlayedTime, kDefaultSkin,  kDefaultFont};
 
 }  // namespace orb::profile

@@ -172,6 +172,51 @@ TEST_F(NativeCommandTest, TheNativeSideReachesTheObjectByNameAndALaterCopyRemove
   EXPECT_FALSE(NativeBridge::SendMessage(*engine, "Nobody", "Receiver", "EyePanel true"));
 }
 
+// The native side's values are outside input: an error line quotes at most
+// the first 40 bytes of one, cut between characters, however long it is.
+TEST_F(NativeCommandTest, ErrorLinesQuoteAtMostFortyBytesOfAValue) {
+  const std::string huge(100000, 'x');
+  const std::string accents = [] {
+    std::string s;
+    for (int i = 0; i < 50000; ++i) s += "\xc3\xa9";  // é
+    return s;
+  }();
+  struct QuoteCase {
+    const char* name;
+    std::string message;
+    std::string line;  // the whole error line, markup removed
+  };
+  const std::vector<QuoteCase> cases = {
+      {"too many fields", "EyePanel a " + huge, "Invalid Cmd:\nEyePanel a " + std::string(35, 'x') + "..."},
+      {"too many fields for SetPlatform", "SetPlatform Hw true " + huge,
+       "Invalid Cmd:\nSetPlatform Hw true " + std::string(29, 'x') + "..."},
+      {"a bad platform", "SetPlatform " + huge,
+       "Native message to AutoAdSettings.Receiver failed: \"" + std::string(37, 'x') + "...\" is not a store platform"},
+      {"a bad flag", "SetPlatform Hw " + huge,
+       "Native message to AutoAdSettings.Receiver failed: \"" + std::string(37, 'x') + "...\" is not true or false"},
+      // 18 two-byte characters fit before the cut at 37 bytes.
+      {"cut between characters", "EyePanel " + accents,
+       "Native message to AutoAdSettings.Receiver failed: \"" + accents.substr(0, 36) + "...\" is not true or false"},
+      {"a short value is quoted whole", "EyePanel maybe",
+       "Native message to AutoAdSettings.Receiver failed: \"maybe\" is not true or false"},
+  };
+  for (const QuoteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    lines.clear();
+    NativeBridge::SendMessage(*engine, "AutoAdSettings", "Receiver", c.message);
+    std::vector<std::string> errors;
+    for (const Line& l : lines) {
+      if (l.level == LogLevel::Error) errors.push_back(l.text);
+    }
+    EXPECT_EQ(errors, std::vector<std::string>{c.line});
+  }
+  // Names the native side addresses are quoted short too.
+  lines.clear();
+  EXPECT_FALSE(NativeBridge::SendMessage(*engine, huge, "Receiver", "EyePanel true"));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "Native message: no active object \"" + std::string(37, 'x') + "...\" to take Receiver");
+}
+
 // Random and mutated messages: none may crash, each raises one refresh, and
 // the settings stay within what commands can set.
 TEST_F(NativeCommandTest, AHundredThousandRandomAndMutatedMessages) {

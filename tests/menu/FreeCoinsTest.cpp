@@ -191,6 +191,79 @@ TEST_F(FreeCoinsTest, AClaimedEntryStaysClaimedAfterARebuild) {
   EXPECT_TRUE(zeta->backgroundButton->interactable);
 }
 
+// An entry's name is its claimed flag's key: a name that is already a key of
+// the profile, or an earlier entry's, would let a claim overwrite progress
+// ("Coin" = 1) or share a flag, and a negative price would take coins.
+TEST_F(FreeCoinsTest, EntriesWhoseClaimWouldTouchOtherProgressAreRefused) {
+  struct Case {
+    std::string name;
+    int price;
+    std::string why;  // empty: kept
+  };
+  const std::vector<Case> cases = {
+      {"Coin", 10, "its name is a key of the profile"},
+      {"UsedSkin", 10, "its name is a key of the profile"},
+      {"1001", 10, "its name is a key of the profile"},
+      {"Skin0", 10, "its name is a key of the profile"},
+      {"audio.musicMuted", 10, "its name is a key of the profile"},
+      {"lang.current", 10, "its name is a key of the profile"},
+      {"Skin0Color", 10, "its name is a skin's colour key"},
+      {"Skin3", 10, "its name is a skin's"},
+      {"Skin3Color", 10, "its name is a skin's colour key"},
+      {"Font2", 10, "its name is a font's"},
+      {"Good", 10, ""},
+      {"Good", 20, "an earlier entry has the same name"},
+      {"Taker", -500, "its price -500 is negative"},
+      {"Free", 0, ""},
+      {"coin", 5, ""},  // keys are case-sensitive
+      {"Rich", 2147483647, ""},
+  };
+  nlohmann::json items = nlohmann::json::array();
+  for (size_t i = 0; i < cases.size(); ++i) {
+    items.push_back(Entry(cases[i].name, static_cast<int>(i), cases[i].price, "https://example.org/" + cases[i].name,
+                          1, 1));
+  }
+  lines.clear();
+  const ProfileNames catalogue{{"Skin0", "Skin3"}, {"Font0", "Font2"}};
+  const auto list = ParseMyGames(nlohmann::json{{"items", items}}.dump(), "my-games list", catalogue);
+  std::vector<std::string> kept, expectedKept, warnings, expectedWarnings;
+  for (const MyGamesData& d : list) kept.push_back(d.Name);
+  for (const Line& l : lines) {
+    if (l.level == LogLevel::Warn) warnings.push_back(l.text);
+  }
+  for (const Case& c : cases) {
+    if (c.why.empty()) {
+      expectedKept.push_back(c.name);
+    } else {
+      expectedWarnings.push_back("my-games list: entry \"" + c.name + "\" refused: " + c.why);
+    }
+  }
+  EXPECT_EQ(kept, expectedKept);
+  EXPECT_EQ(warnings, expectedWarnings);
+
+  // Claiming everything that was kept touches only "Coin" and the kept
+  // entries' own flags, and the balance stops at its limit instead of wrapping.
+  Prefs::SetString("UsedSkin", "Skin3");
+  Prefs::SetInt("Skin3", 0);  // not owned: a claim must not give it away
+  Prefs::SetInt("Font2", 0);
+  Prefs::SetInt("Coin", 10);
+  panel->spawnedMyGamesData = list;
+  panel->InitFreeCoinPanel();
+  for (const std::string& name : expectedKept) {
+    FreeCoinItem* item = ItemNamed(name);
+    ASSERT_NE(item, nullptr) << name;
+    item->ClickPriceButton();
+    EXPECT_EQ(Prefs::GetInt(name), 1) << name;
+  }
+  EXPECT_EQ(Prefs::GetInt("Coin"), 2147483647);
+  EXPECT_EQ(Prefs::GetString("UsedSkin"), "Skin3");
+  EXPECT_EQ(Prefs::GetInt("Skin3"), 0);
+  EXPECT_EQ(Prefs::GetInt("Font2"), 0);
+  for (const char* key : {"1001", "Skin0", "Skin0Color", "Skin3Color", "audio.musicMuted", "lang.current"}) {
+    EXPECT_FALSE(Prefs::HasKey(key)) << key;
+  }
+}
+
 TEST_F(FreeCoinsTest, TheListRoundTripsThroughTheJsonHelper) {
   const std::vector<MyGamesData> list = {Entry("A", 1, 5, "https://a", 1, 1, "a_icon"),
                                          Entry("B", 2, 0, "https://b", 0, 0)};
@@ -229,8 +302,10 @@ TEST_F(FreeCoinsTest, IntegerFieldsMustBeWholeNumbersOf32Bits) {
           "FileName": "", "AndroidMarketUrl": "https://a", "AppleId": "", "Visible": 1, "AppleCoin": 1})");
       entry[field] = nlohmann::json::parse(c.price);
       const auto list = ParseMyGames(nlohmann::json{{"items", {entry}}}.dump());
-      ASSERT_EQ(list.size(), c.read ? 1u : 0u);
-      if (!c.read) continue;
+      // A negative price is a whole number too, but an entry with one is refused.
+      const bool kept = c.read && !(std::string(field) == "Price" && *c.read < 0);
+      ASSERT_EQ(list.size(), kept ? 1u : 0u);
+      if (!kept) continue;
       const MyGamesData& d = list[0];
       const int32_t value = std::string(field) == "IndexNo" ? d.IndexNo
                             : std::string(field) == "Price" ? d.Price

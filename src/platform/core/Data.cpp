@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/core/Log.h"
+
 namespace orb {
 
 using nlohmann::json;
@@ -29,9 +31,6 @@ std::filesystem::path& Root() {
   static std::filesystem::path root = "data";
   return root;
 }
-
-// At most this many bytes of a bad value are quoted in a message.
-constexpr size_t kQuoteBytes = 40;
 
 // Appends v to out until out holds about budget bytes. Walks only as far as it
 // quotes, so a huge or deep value costs no more than a small one.
@@ -65,12 +64,7 @@ void Quote(const json& v, std::string& out, size_t budget) {
 std::string Describe(const json& value) {
   std::string text;
   Quote(value, text, kQuoteBytes);
-  if (text.size() > kQuoteBytes) {
-    size_t cut = kQuoteBytes - 3;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    text = text.substr(0, cut) + "...";
-  }
-  return text;
+  return ShortQuote(text);
 }
 
 std::string LimitsText(const Limits& limits) {
@@ -137,10 +131,9 @@ std::optional<size_t> TooDeep(std::string_view text) {
 std::string ShortenQuote(std::string what) {
   const size_t open = what.find('\'');
   const size_t close = what.rfind('\'');
-  if (open == std::string::npos || close <= open || close - open - 1 <= kQuoteBytes) return what;
-  size_t cut = open + 1 + kQuoteBytes - 3;
-  while (cut > open + 1 && (static_cast<unsigned char>(what[cut]) & 0xC0) == 0x80) --cut;
-  return what.substr(0, cut) + "..." + what.substr(close);
+  if (open == std::string::npos || close <= open) return what;
+  return what.substr(0, open + 1) + ShortQuote(std::string_view(what).substr(open + 1, close - open - 1)) +
+         what.substr(close);
 }
 
 }  // namespace

@@ -120,6 +120,14 @@ void Log::Write(LogLevel level, std::string_view line) {
 
 int Log::WarningCount() { return gWarnings.load(); }
 
+std::string ShortQuote(std::string_view text) {
+  if (text.size() <= kQuoteBytes) return std::string(text);
+  size_t cut = kQuoteBytes - 3;
+  // The cut keeps UTF-8 valid: never inside a character.
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
+
 std::string ColorText(std::string_view text, LogColor color) {
   std::string out;
   out.reserve(text.size() + 6);

@@ -6,6 +6,7 @@
 // terminal sink turns them into ANSI colours, the file sink drops them.
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -50,6 +51,13 @@ class Log {
   static int AddObserver(Observer observer);
   static void RemoveObserver(int id);
 };
+
+// At most this many bytes of an outside value are quoted in a log or error
+// line, however long the value is.
+inline constexpr size_t kQuoteBytes = 40;
+// text itself when it fits in kQuoteBytes; else its first bytes, cut on a
+// character boundary, followed by "...", kQuoteBytes bytes in all.
+std::string ShortQuote(std::string_view text);
 
 // "text" wrapped in colour markup for the log.
 std::string ColorText(std::string_view text, LogColor color);

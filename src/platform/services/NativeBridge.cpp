@@ -11,7 +11,7 @@ bool NativeBridge::SendMessage(Engine& engine, std::string_view objectName, std:
                                const std::string& message) {
   GameObject* object = engine.Find(objectName);
   if (!object) {
-    Log::Warn("Native message: no active object \"{}\" to take {}", objectName, method);
+    Log::Warn("Native message: no active object \"{}\" to take {}", ShortQuote(objectName), ShortQuote(method));
     return false;
   }
   for (const auto& component : object->Components()) {
@@ -20,11 +20,11 @@ bool NativeBridge::SendMessage(Engine& engine, std::string_view objectName, std:
     try {
       if (target->OnNativeMessage(method, message)) return true;
     } catch (const std::exception& e) {
-      Log::Error("Native message to {}.{} failed: {}", objectName, method, e.what());
+      Log::Error("Native message to {}.{} failed: {}", ShortQuote(objectName), ShortQuote(method), e.what());
       return false;
     }
   }
-  Log::Warn("Native message: \"{}\" has no method {}", objectName, method);
+  Log::Warn("Native message: \"{}\" has no method {}", ShortQuote(objectName), ShortQuote(method));
   return false;
 }
 

@@ -3,6 +3,8 @@
 
 #include <limits>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
@@ -86,6 +88,26 @@ TEST(Log, MarkupBecomesAnsiOnATerminalAndVanishesInTheFile) {
   EXPECT_EQ(RenderMarkup(line, true), "event: \x1b[33m6753063436134\x1b[0m register \x1b[32msuccess\x1b[0m");
   // Text that merely looks like markup is left alone.
   EXPECT_EQ(RenderMarkup("{1} and {}", true), "{1} and {}");
+}
+
+TEST(Log, QuotesOfOutsideValuesStopAtFortyBytesBetweenCharacters) {
+  const std::string euro = "\xe2\x82\xac";  // three bytes
+  std::string euros;
+  for (int i = 0; i < 20; ++i) euros += euro;
+  struct Case {
+    std::string text, quoted;
+  };
+  for (const Case& c : std::vector<Case>{{"", ""},
+                                         {std::string(40, 'a'), std::string(40, 'a')},
+                                         {std::string(41, 'a'), std::string(37, 'a') + "..."},
+                                         {std::string(1 << 20, 'a'), std::string(37, 'a') + "..."},
+                                         // 12 euros are 36 bytes; the 13th would end at byte 39.
+                                         {euros, euros.substr(0, 36) + "..."},
+                                         {euros.substr(0, 39), euros.substr(0, 39)}}) {
+    SCOPED_TRACE(c.text.substr(0, 50));
+    EXPECT_EQ(ShortQuote(c.text), c.quoted);
+    EXPECT_LE(ShortQuote(c.text).size(), kQuoteBytes);
+  }
 }
 
 }  // namespace
