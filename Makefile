@@ -6,6 +6,9 @@
 #   make trials    TRIALS crash trials of the profile store (kills during writes)
 #   make soak      the game in a window under a virtual display for SOAK_MINUTES,
 #                  resident memory sampled, growth after warm-up reported
+#   make crowd     the headless game with 600 blobs and 10 000 food items,
+#                  CROWD_RUNS runs: each run's frame-cost median, 99th
+#                  percentile and maximum (tools/crowd.py --help for more)
 #   make replays   records tests/replays/ anew after a deliberate change of the
 #                  game's behaviour (commit them with the change)
 # Set-up installs the Debian packages of deps/debian.txt that are missing.
@@ -19,8 +22,9 @@ ARGS  ?=
 FUZZ_SECONDS ?= 60
 TRIALS ?= 1000
 SOAK_MINUTES ?= 60
+CROWD_RUNS ?= 3
 
-.PHONY: run test deps build build-asan clean bench fuzz trials soak replays install
+.PHONY: run test deps build build-asan clean bench fuzz trials soak replays install crowd
 
 deps:
 	@missing=$$(grep -v '^\s*#' deps/debian.txt | grep -v '^\s*$$' | while read -r p; do \
@@ -67,6 +71,9 @@ trials: build
 
 replays: build
 	tools/record_replays.sh build/release/orbivore
+
+crowd: build
+	tools/crowd.py --binary build/release/orbivore --runs $(CROWD_RUNS)
 
 soak: build
 	tools/soak.py --binary build/release/orbivore --minutes $(SOAK_MINUTES)

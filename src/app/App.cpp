@@ -196,6 +196,7 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
   run.frameSeconds = options.frameSeconds;
   run.seed = seed;
   run.mode = options.mode;
+  run.frameCostsFile = options.frameCosts;
   std::unique_ptr<ReplayRecorder> recorder;
   if (!options.record.empty()) {
     recorder = std::make_unique<ReplayRecorder>(seed, options.mode, options.autopilot, store);
@@ -204,6 +205,10 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
   }
   const HeadlessResult result = RunHeadless(engine, run);
   if (recorder && !WriteRecording(*recorder, options.record, engine)) return 1;
+  if (!result.frameCostsError.empty()) {
+    Log::Error("frame costs: {}: {}", options.frameCosts.string(), result.frameCostsError);
+    return 1;
+  }
   Log::Info("headless run: {} frames, {:.1f} s of game time", result.frames, result.gameSeconds);
   if (!options.report.empty()) {
     if (!WriteReport(options.report, MakeReport(engine, run, result))) return 1;

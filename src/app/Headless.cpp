@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <fstream>
 
 #include "app/MatchInvariants.h"
 #include "platform/core/Engine.h"
@@ -58,7 +59,19 @@ HeadlessResult RunHeadless(Engine& engine, const HeadlessRun& run) {
   HeadlessResult result;
   const long frames = std::max(1L, std::lround(static_cast<double>(run.seconds) / run.frameSeconds));
   MatchInvariants::ResetSpent();
+  std::ofstream costs;
+  if (!run.frameCostsFile.empty()) {
+    costs.open(run.frameCostsFile, std::ios::trunc);
+    if (!costs) {
+      result.frameCostsError = "cannot open the file";
+    } else {
+      engine.SetPhaseTiming(true);
+      costs << "frame,totalUs,sceneSwapUs,inputAndStartsUs,physicsUs,updateUs,timedCallsUs,routinesUs,"
+               "lateUpdateUs,renderAndEndUs,invariantChecksUs,timedCallsRun,componentsStarted\n";
+    }
+  }
   for (long i = 0; i < frames && !engine.QuitRequested(); ++i) {
+    const double checksBefore = costs.is_open() ? MatchInvariants::SpentMicroseconds() : 0.0;
     const auto start = Clock::now();
     if (run.beforeFrame) run.beforeFrame(run.frameSeconds);
     engine.RunFrame(run.frameSeconds);
@@ -71,6 +84,19 @@ HeadlessResult RunHeadless(Engine& engine, const HeadlessRun& run) {
     result.frameCosts.Add(us);
     result.totalFrameUs += us;
     ++result.frames;
+    if (costs.is_open()) {
+      const FramePhases& p = engine.LastFramePhases();
+      costs << fmt::format("{},{:.1f},{:.1f},{:.1f},{:.1f},{:.1f},{:.1f},{:.1f},{:.1f},{:.1f},{:.1f},{},{}\n",
+                           engine.FrameCount(), us, p.sceneSwapUs, p.inputAndStartsUs, p.physicsUs, p.updateUs,
+                           p.timedCallsUs, p.routinesUs, p.lateUpdateUs, p.renderAndEndUs,
+                           MatchInvariants::SpentMicroseconds() - checksBefore, p.timedCallsRun,
+                           p.componentsStarted);
+    }
+  }
+  if (costs.is_open()) {
+    engine.SetPhaseTiming(false);
+    costs.close();
+    if (!costs) result.frameCostsError = "writing failed";
   }
   result.gameSeconds = engine.GameTime();
   result.invariantChecksUs = MatchInvariants::SpentMicroseconds();

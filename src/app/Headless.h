@@ -17,6 +17,8 @@ struct HeadlessRun {
   float frameSeconds = 1.0f / 60.0f;
   unsigned long long seed = 0;
   std::string mode;
+  // When set, every frame's cost and where it went, one CSV line a frame.
+  std::filesystem::path frameCostsFile;
   // Around each frame (replay recording); may be empty.
   std::function<void(float seconds)> beforeFrame;
   std::function<void()> afterFrame;
@@ -49,6 +51,7 @@ struct HeadlessResult {
   FrameCosts frameCosts;  // wall-clock cost of each frame
   double totalFrameUs = 0.0;       // their sum
   double invariantChecksUs = 0.0;  // of that, the match invariants' checks
+  std::string frameCostsError;     // why the frame-costs file failed, if it did
 };
 
 // Steps frames until the game time is reached or the game asks to quit.

@@ -56,6 +56,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o, std::string* 
   cli.add_option("--seed", seed, "Seed of the random source, a whole number from 0 (same seed, same run)")
       ->type_name("N");
   cli.add_option("--report", o.report, "Headless: write a JSON summary of the run to this file");
+  cli.add_option("--frame-costs", o.frameCosts,
+                 "Headless: write every frame's cost and where it went (CSV, microseconds) to this file");
   cli.add_option("--record", o.record,
                  "Write what the player did (input, frame lengths, seed) to this replay file; with --replay, "
                  "record the replayed run anew (after a deliberate change of the game)");

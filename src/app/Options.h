@@ -23,6 +23,7 @@ struct Options {
   float frameSeconds = 1.0f / 60.0f;  // headless: length of one frame
   std::optional<unsigned long long> seed;
   std::filesystem::path report;     // headless: JSON summary, when set
+  std::filesystem::path frameCosts; // headless: every frame's cost (CSV), when set
   std::filesystem::path record;     // replay file to write after the run
   std::filesystem::path replay;     // replay file to play back headless
   std::filesystem::path profile;    // empty: the user's data folder

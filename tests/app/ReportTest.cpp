@@ -1,10 +1,16 @@
 // The headless report's frame-cost statistics, kept in bounded memory.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/Headless.h"
 #include "app/ProfileLocation.h"
+#include "platform/core/Engine.h"
 
 namespace orb {
 namespace {
@@ -26,6 +32,66 @@ TEST(FrameCosts, PercentilesAreWithinABucketOfTheExactOnes) {
   costs.Add(-1.0);
   costs.Add(1e12);
   EXPECT_EQ(costs.Max(), 1e12);
+}
+
+// A component with a repeating call every third frame and a one-shot.
+class Ticker : public Component {
+ public:
+  void Awake() override {
+    InvokeRepeating("Tick", 0.05f, 0.05f, [] {});
+    Invoke("Once", 0.5f, [] {});
+  }
+};
+
+std::vector<std::vector<std::string>> ReadCsv(const std::filesystem::path& file) {
+  std::vector<std::vector<std::string>> rows;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::stringstream fieldsOf(line);
+    for (std::string field; std::getline(fieldsOf, field, ',');) fields.push_back(field);
+    rows.push_back(fields);
+  }
+  return rows;
+}
+
+TEST(FrameCostsFile, HasOneLineAFrameWithWhatRanInIt) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "orbivore-frame-costs-test";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  Engine engine;
+  engine.CreateObject("ticker").AddComponent<Ticker>();
+  HeadlessRun run;
+  run.seconds = 1.0f;
+  run.frameCostsFile = dir / "costs.csv";
+  const HeadlessResult result = RunHeadless(engine, run);
+  EXPECT_EQ(result.frameCostsError, "");
+  const auto rows = ReadCsv(run.frameCostsFile);
+  ASSERT_EQ(rows.size(), 61u);  // the header and 60 frames
+  ASSERT_EQ(rows[0].size(), 13u);
+  EXPECT_EQ(rows[0][0], "frame");
+  EXPECT_EQ(rows[0][11], "timedCallsRun");
+  EXPECT_EQ(rows[0][12], "componentsStarted");
+  long calls = 0;
+  long starts = 0;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 13u) << "line " << i;
+    EXPECT_EQ(std::stol(rows[i][0]), static_cast<long>(i));
+    EXPECT_GE(std::stod(rows[i][1]), 0.0);
+    calls += std::stol(rows[i][11]);
+    starts += std::stol(rows[i][12]);
+  }
+  EXPECT_EQ(calls, 20 + 1);  // every 0.05 s for a second, and the one-shot
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(std::stol(rows[1][12]), 1);  // started on its first frame
+
+  // A file that cannot be opened: the run still runs, and says why.
+  HeadlessRun bad = run;
+  bad.frameCostsFile = dir / "missing-folder" / "costs.csv";
+  const HeadlessResult failed = RunHeadless(engine, bad);
+  EXPECT_EQ(failed.frames, 60);
+  EXPECT_NE(failed.frameCostsError, "");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ProfileLocation, FollowsTheXdgRules) {

@@ -316,6 +316,7 @@ void Engine::RunStarts() {
     if (c->awoken_ && c->IsActiveAndEnabled()) {
       c->started_ = true;
       unstarted_[i] = nullptr;
+      ++componentsStarted_;
       c->Start();
     }
   }
@@ -333,8 +334,35 @@ void Engine::SetFixedDeltaTime(float seconds) {
   config_.fixedDeltaTime = seconds;
 }
 
+namespace {
+// Reads the clock only while phase timing is on; Lap gives the microseconds
+// since the previous lap.
+class PhaseClock {
+ public:
+  explicit PhaseClock(bool on) : on_(on) {
+    if (on_) last_ = std::chrono::steady_clock::now();
+  }
+  double Lap() {
+    if (!on_) return 0.0;
+    const auto now = std::chrono::steady_clock::now();
+    const double us = std::chrono::duration<double, std::micro>(now - last_).count();
+    last_ = now;
+    return us;
+  }
+
+ private:
+  bool on_;
+  std::chrono::steady_clock::time_point last_{};
+};
+}  // namespace
+
 void Engine::RunFrame(float frameSeconds) {
+  PhaseClock clock(timePhases_);
+  FramePhases phases;
+  const long callsBefore = timedCallsRun_;
+  const long startsBefore = componentsStarted_;
   if (pendingLoad_) SwapScene();
+  phases.sceneSwapUs = clock.Lap();
 
   if (!std::isfinite(frameSeconds)) {
     Log::Error("RunFrame: frame length {} is not a number; counted as 0", frameSeconds);
@@ -347,6 +375,7 @@ void Engine::RunFrame(float frameSeconds) {
 
   for (EngineSystem* s : systems_) s->OnInput();
   RunStarts();
+  phases.inputAndStartsUs = clock.Lap();
 
   const double step = config_.fixedDeltaTime;
   accumulator_ += deltaTime_;
@@ -373,16 +402,27 @@ void Engine::RunFrame(float frameSeconds) {
   }
   if (accumulator_ < 0.0) accumulator_ = 0.0;
   interpolation_ = static_cast<float>(std::clamp(accumulator_ / step, 0.0, 1.0));
+  phases.physicsUs = clock.Lap();
 
   RunStarts();
   ForEachLive(updaters_, [](Component& c) { c.Update(); });
+  phases.updateUs = clock.Lap();
   RunTimedCalls();
+  phases.timedCallsUs = clock.Lap();
   RunRoutines();
+  phases.routinesUs = clock.Lap();
   ForEachLive(lateUpdaters_, [](Component& c) { c.LateUpdate(); });
+  phases.lateUpdateUs = clock.Lap();
 
   for (EngineSystem* s : systems_) s->OnRender(interpolation_);
   for (EngineSystem* s : systems_) s->OnFrameEnd();
   FreeDestroyed();
+  phases.renderAndEndUs = clock.Lap();
+  if (timePhases_) {
+    phases.timedCallsRun = timedCallsRun_ - callsBefore;
+    phases.componentsStarted = componentsStarted_ - startsBefore;
+    phases_ = phases;
+  }
 }
 
 void Engine::SetFocus(bool hasFocus) {
@@ -483,6 +523,7 @@ void Engine::RunTimedCalls() {
   for (size_t i = 0; i < dueCalls_.size(); ++i) {
     TimedCall* call = dueCalls_[i].get();
     if (call->cancelled) continue;
+    ++timedCallsRun_;
     if (!call->repeating) {
       Unlist(*call);  // a one-shot is spent once it starts
       call->fn();

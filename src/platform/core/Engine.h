@@ -63,6 +63,21 @@ struct FrameCounters {
   long droppedPhysicsSteps = 0;
 };
 
+// Where the last frame's time went, in microseconds, when phase timing is on
+// (Engine::SetPhaseTiming): for looking at slow frames one by one.
+struct FramePhases {
+  double sceneSwapUs = 0.0;
+  double inputAndStartsUs = 0.0;
+  double physicsUs = 0.0;  // FixedUpdate and the world steps, contacts included
+  double updateUs = 0.0;   // Start of components added meanwhile, then Update
+  double timedCallsUs = 0.0;
+  double routinesUs = 0.0;
+  double lateUpdateUs = 0.0;
+  double renderAndEndUs = 0.0;
+  long timedCallsRun = 0;
+  long componentsStarted = 0;
+};
+
 class Engine {
  public:
   explicit Engine(EngineConfig config = {});
@@ -126,6 +141,9 @@ class Engine {
   const EngineConfig& Config() const { return config_; }
   void SetFixedDeltaTime(float seconds);
   const FrameCounters& Counters() const { return counters_; }
+  // Times the phases of each frame from now on (a few clock reads a frame).
+  void SetPhaseTiming(bool on) { timePhases_ = on; }
+  const FramePhases& LastFramePhases() const { return phases_; }
 
   // ---- time (Time.h reads these)
   float DeltaTime() const { return deltaTime_; }
@@ -221,6 +239,10 @@ class Engine {
   bool quitRequested_ = false;
   int targetFrameRate_ = 60;
   FrameCounters counters_;
+  bool timePhases_ = false;
+  long timedCallsRun_ = 0;
+  long componentsStarted_ = 0;
+  FramePhases phases_;
 };
 
 }  // namespace orb
