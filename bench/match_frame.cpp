@@ -39,7 +39,7 @@ struct Arena {
   PhysicsWorld* physics = &game.physics();
 
   explicit Arena(int k) {
-    test::StartMatchScenario(game, {.seed = 1, .scale = k, .checkInvariants = false});
+    test::StartMatchScenario(game, {.seed = 1, .scale = k, .checkInvariants = false, .arenaCloses = false});
     constexpr int kMenuFrames = 60 * 60;
     for (int f = 0; f < kMenuFrames && !(FarmManager::instance && FarmManager::instance->isFoodsSpawned); ++f) {
       game.Frames(1);

@@ -1,6 +1,7 @@
 #include "support/MatchScenario.h"
 
 #include <cmath>
+#include <limits>
 
 #include "app/RunHarness.h"
 #include "match/GameManager.h"
@@ -30,7 +31,8 @@ GameSceneData ScenarioData(int scale) {
 }
 
 void StartMatchScenario(HeadlessGame& game, const MatchScenario& scenario) {
-  const GameSceneData data = ScenarioData(scenario.scale);
+  GameSceneData data = ScenarioData(scenario.scale);
+  if (!scenario.arenaCloses) data.hud.closingMass = std::numeric_limits<int32_t>::max();
   Random::Seed(scenario.seed);
   RunStats::Reset();
   GameSceneOptions options;

@@ -29,6 +29,10 @@ struct MatchScenario {
   int scale = 1;
   // The per-frame rule checks (a benchmark leaves them out of its frames).
   bool checkInvariants = true;
+  // Whether a rich arena closes (the HUD's closing mass): a benchmark keeps
+  // its arena running, since k times the blobs reach that mass sooner and a
+  // closed arena measures an empty field.
+  bool arenaCloses = true;
   // Frames run before the scene is built, as the program's start-up scene
   // runs them (its report's gameSceneFrame less one): the game clock is on
   // that far when the game scene starts.
