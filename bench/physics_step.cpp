@@ -138,13 +138,13 @@ void BM_PhysicsWorldStep(benchmark::State& state) {
     for (int i = 0; i < foods; ++i) {
       GameObject& food = engine.CreateObject("Food", &foodParent);
       food.tag = "Food";
-      food.transform.localPosition = glm::vec3(FoodSpot(i, half), 0.0f);
+      food.transform.SetLocalPosition(glm::vec3(FoodSpot(i, half), 0.0f));
       food.AddComponent<CircleCollider2D>(0.3f).SetTrigger(true);
     }
     GameObject& players = engine.CreateObject("Players");
     for (int i = 0; i < blobs; ++i) {
       GameObject& o = engine.CreateObject("Blob", &players);
-      o.transform.localPosition = glm::vec3(BlobStart(i, half), 0.0f);
+      o.transform.SetLocalPosition(glm::vec3(BlobStart(i, half), 0.0f));
       auto& rb = o.AddComponent<Rigidbody2D>();
       rb.SetMass(10.0f);
       rb.SetLinearDamping(1.0f);

@@ -133,8 +133,8 @@ class Sheet {
   SpriteRenderer& Sprite(const std::string& name, float x, float y, float height, Color tint = Color::White(),
                          int order = Body, float angleDegrees = 0.0f) {
     auto& object = engine_.CreateObject(name);
-    object.transform.localPosition = At(x, y);
-    object.transform.localScale = {height, height, 1.0f};
+    object.transform.SetLocalPosition(At(x, y));
+    object.transform.SetLocalScale({height, height, 1.0f});
     if (angleDegrees != 0.0f) object.transform.SetLocalAngle(angleDegrees);
     auto& sprite = object.AddComponent<SpriteRenderer>(name, tint);
     sprite.sortingLayer = Sprites;
@@ -147,7 +147,7 @@ class Sheet {
                      TextAlign align = TextAlign::Center, TextVerticalAnchor anchor = TextVerticalAnchor::Top,
                      const std::string& family = kCaptionFont, bool bold = false) {
     auto& object = engine_.CreateObject("Text");
-    object.transform.localPosition = At(x, y);
+    object.transform.SetLocalPosition(At(x, y));
     auto& label = object.AddComponent<TextRenderer>(text);
     label.fontFamily = family;
     label.fontSize = pixels;
@@ -421,7 +421,7 @@ void BuildSheet(Engine& engine, Camera& camera, const ArtData& art) {
 void BuildSampleArt(Engine& engine) {
   Engine::BuildScope scope(engine);
   auto& cameraObject = engine.CreateObject("Main Camera");
-  cameraObject.transform.localPosition = {0.0f, 0.0f, -10.0f};
+  cameraObject.transform.SetLocalPosition({0.0f, 0.0f, -10.0f});
   auto& camera = cameraObject.AddComponent<Camera>();
   camera.orthographicSize = kSheetHeight * 0.5f;
   cameraObject.AddComponent<SheetFit>().camera = &camera;

@@ -74,9 +74,10 @@ class SampleDirector : public Component {
     const float mass = 300.0f + 250.0f * std::sin(t * 0.9f);
     camera->orthographicSize = 9.0f + 0.014f * mass;
     const glm::vec3 goal = lead->transform.Position();
-    glm::vec3& cam = camera->transform().localPosition;
+    Transform& cam = camera->transform();
+    const glm::vec3 at = cam.localPosition();
     const float k = std::clamp(Time::deltaTime() * 4.0f, 0.0f, 1.0f);
-    cam = glm::vec3(glm::mix(glm::vec2(cam), glm::vec2(goal), k), cam.z);
+    cam.SetLocalPosition(glm::vec3(glm::mix(glm::vec2(at), glm::vec2(goal), k), at.z));
   }
 
   void FixedUpdate() override {
@@ -98,7 +99,7 @@ GameObject& MakeBlob(Engine& engine, int index, glm::vec2 at, float size) {
   const Color color = kColors[index % kColors.size()];
   const Phrase& phrase = kPhrases[index % kPhrases.size()];
   auto& blob = engine.CreateObject("Blob " + std::to_string(index));
-  blob.transform.localPosition = {at, 0.0f};
+  blob.transform.SetLocalPosition({at, 0.0f});
   auto& rb = blob.AddComponent<Rigidbody2D>();
   rb.SetMass(size * size);
   auto& collider = blob.AddComponent<CircleCollider2D>(size * 0.5f);
@@ -106,7 +107,7 @@ GameObject& MakeBlob(Engine& engine, int index, glm::vec2 at, float size) {
   collider.SetFriction(0.0f);
 
   auto& character = engine.CreateObject("Character", &blob);
-  character.transform.localScale = {size, size, 1.0f};
+  character.transform.SetLocalScale({size, size, 1.0f});
   auto& anim = engine.CreateObject("Anim", &character);
   auto& body = anim.AddComponent<SpriteRenderer>("blob/body", color);
   body.sortingLayer = Bodies;
@@ -114,21 +115,21 @@ GameObject& MakeBlob(Engine& engine, int index, glm::vec2 at, float size) {
   squash.clips = {{"squash", AnimationClip::Squash, 0.05f, 0.9f + 0.1f * index}};
 
   auto& thorn = engine.CreateObject("Thorn", &character);
-  thorn.transform.localPosition = {0.0f, 0.4f, 0.0f};
+  thorn.transform.SetLocalPosition({0.0f, 0.4f, 0.0f});
   auto& thornSprite = thorn.AddComponent<SpriteRenderer>("blob/thorn", color);
   thornSprite.sortingLayer = Bodies;
   thornSprite.sortingOrder = -1;
 
   auto& face = engine.CreateObject("Face", &character);
-  face.transform.localScale = {0.8f, 0.8f, 1.0f};
-  face.transform.localPosition = {0.05f, 0.05f, 0.0f};
+  face.transform.SetLocalScale({0.8f, 0.8f, 1.0f});
+  face.transform.SetLocalPosition({0.05f, 0.05f, 0.0f});
   auto& faceSprite = face.AddComponent<SpriteRenderer>("skins/Skin" + std::to_string(index % 16));
   faceSprite.sortingLayer = Bodies;
   faceSprite.sortingOrder = 2;
 
   auto& label = engine.CreateObject("NickName", &blob);
   // Above the body, and above the crown the lead blob wears.
-  label.transform.localPosition = {0.0f, size * (index == 0 ? 1.05f : 0.5f) + 0.9f, 0.0f};
+  label.transform.SetLocalPosition({0.0f, size * (index == 0 ? 1.05f : 0.5f) + 0.9f, 0.0f});
   auto& text = label.AddComponent<TextRenderer>(phrase.text);
   text.language = phrase.language;
   text.fontFamily = kFonts[index % kFonts.size()];
@@ -146,7 +147,7 @@ void BuildSamplePhysics(Engine& engine) {
   Engine::BuildScope scope(engine);
 
   auto& cameraObject = engine.CreateObject("Main Camera");
-  cameraObject.transform.localPosition = {0.0f, 0.0f, -10.0f};
+  cameraObject.transform.SetLocalPosition({0.0f, 0.0f, -10.0f});
   auto& camera = cameraObject.AddComponent<Camera>();
   camera.backgroundColor = {0.933f, 0.945f, 0.969f, 1.0f};
   camera.orthographicSize = 12.0f;
@@ -155,7 +156,7 @@ void BuildSamplePhysics(Engine& engine) {
   for (float x = kArenaMin.x; x < kArenaMax.x; x += kTile) {
     for (float y = kArenaMin.y; y < kArenaMax.y; y += kTile) {
       auto& tile = engine.CreateObject("Tile");
-      tile.transform.localPosition = {x + kTile * 0.5f, y + kTile * 0.5f, 0.0f};
+      tile.transform.SetLocalPosition({x + kTile * 0.5f, y + kTile * 0.5f, 0.0f});
       tile.AddComponent<SpriteRenderer>("arena/background").size = {kTile, kTile};
       tile.GetComponent<SpriteRenderer>()->sortingLayer = Background;
     }
@@ -178,7 +179,7 @@ void BuildSamplePhysics(Engine& engine) {
       piece.transform.SetLocalAngle(side.angle);
       const float along = -side.length * 0.5f + kTile * (i + 0.5f);
       const glm::vec2 dir = side.angle == 0.0f || side.angle == 180.0f ? glm::vec2(1, 0) : glm::vec2(0, 1);
-      piece.transform.localPosition = {side.centre + dir * along, 0.0f};
+      piece.transform.SetLocalPosition({side.centre + dir * along, 0.0f});
       auto& s = piece.AddComponent<SpriteRenderer>("arena/border");
       s.size = {kTile, 2.0f};
       s.sortingLayer = Background;
@@ -193,16 +194,16 @@ void BuildSamplePhysics(Engine& engine) {
     auto& food = engine.CreateObject("Food");
     const float fx = kArenaMin.x + 2.0f + std::fmod(i * 7.31f, extent.x - 4.0f);
     const float fy = kArenaMin.y + 2.0f + std::fmod(i * 4.77f + (i % 3) * 5.0f, extent.y - 4.0f);
-    food.transform.localPosition = {fx, fy, 0.0f};
-    food.transform.localScale = {0.9f, 0.9f, 1.0f};
+    food.transform.SetLocalPosition({fx, fy, 0.0f});
+    food.transform.SetLocalScale({0.9f, 0.9f, 1.0f});
     auto& s = food.AddComponent<SpriteRenderer>(kFood[i % kFood.size()], kColors[(i * 3) % kColors.size()]);
     s.sortingLayer = Items;
     auto& wobble = food.AddComponent<Animator>();
     wobble.clips = {{"wobble", AnimationClip::Wobble, 12.0f, 1.2f + 0.05f * (i % 7)}};
   }
   auto& mega = engine.CreateObject("MegaFood");
-  mega.transform.localPosition = {-6.0f, -4.0f, 0.0f};
-  mega.transform.localScale = {2.5f, 2.5f, 1.0f};
+  mega.transform.SetLocalPosition({-6.0f, -4.0f, 0.0f});
+  mega.transform.SetLocalScale({2.5f, 2.5f, 1.0f});
   mega.AddComponent<SpriteRenderer>("arena/mega_food", kColors[4]).sortingLayer = Items;
   mega.AddComponent<Animator>().clips = {{"bob", AnimationClip::Squash, 0.08f, 0.7f}};
 
@@ -232,14 +233,14 @@ void BuildSamplePhysics(Engine& engine) {
   trail.sortingOrder = -5;
   GameObject* character = lead->Find("Character");
   auto& crown = engine.CreateObject("Crown", character);
-  crown.transform.localPosition = {0.0f, 0.85f, 0.0f};
-  crown.transform.localScale = {0.6f, 0.6f, 1.0f};
+  crown.transform.SetLocalPosition({0.0f, 0.85f, 0.0f});
+  crown.transform.SetLocalScale({0.6f, 0.6f, 1.0f});
   auto& crownSprite = crown.AddComponent<SpriteRenderer>("blob/crown");
   crownSprite.sortingLayer = Bodies;
   crownSprite.sortingOrder = 3;
   auto& teeth = engine.CreateObject("Teeth", character);
-  teeth.transform.localPosition = {0.42f, -0.12f, 0.0f};
-  teeth.transform.localScale = {0.22f, 0.22f, 1.0f};
+  teeth.transform.SetLocalPosition({0.42f, -0.12f, 0.0f});
+  teeth.transform.SetLocalScale({0.22f, 0.22f, 1.0f});
   auto& tooth = teeth.AddComponent<SpriteRenderer>("blob/tooth", kColors[0]);
   tooth.sortingLayer = Bodies;
   tooth.sortingOrder = 1;
@@ -247,13 +248,13 @@ void BuildSamplePhysics(Engine& engine) {
 
   // A ghost drifting through, half transparent.
   auto& ghost = engine.CreateObject("Ghost");
-  ghost.transform.localPosition = {8.0f, 6.0f, 0.0f};
-  ghost.transform.localScale = {3.0f, 3.0f, 1.0f};
+  ghost.transform.SetLocalPosition({8.0f, 6.0f, 0.0f});
+  ghost.transform.SetLocalScale({3.0f, 3.0f, 1.0f});
   ghost.AddComponent<SpriteRenderer>("blob/ghost", kColors[3].WithAlpha(0.55f)).sortingLayer = Bodies;
   ghost.AddComponent<Animator>().clips = {{"bob", AnimationClip::Bob, 0.15f, 1.6f}};
 
   auto& title = engine.CreateObject("Title");
-  title.transform.localPosition = {0.0f, 9.0f, 0.0f};
+  title.transform.SetLocalPosition({0.0f, 9.0f, 0.0f});
   auto& titleText = title.AddComponent<TextRenderer>("Orbivore · physics sample");
   titleText.fontSize = 20.0f;
   titleText.characterSize = 0.1f;

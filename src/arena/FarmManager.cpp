@@ -51,7 +51,7 @@ glm::vec2 FarmManager::InnerAreaSpot() const {
 bool FarmManager::TooCloseToAny(glm::vec2 spot, const std::vector<GameObject*>& items, size_t count,
                                 float range) const {
   for (size_t i = 0; i < count && i < items.size(); ++i) {
-    const glm::vec3 p = items[i]->transform.localPosition;
+    const glm::vec3 p = items[i]->transform.localPosition();
     if (glm::distance(spot, glm::vec2(p.x, p.y)) < range) return true;
   }
   return false;
@@ -60,8 +60,8 @@ bool FarmManager::TooCloseToAny(glm::vec2 spot, const std::vector<GameObject*>& 
 GameObject& FarmManager::Place(const ItemTemplate& prefab, glm::vec2 spot, const char* name) {
   GameObject& item = prefab(gameObject());
   item.name = name;
-  item.transform.localPosition = glm::vec3(spot, 0.0f);
-  item.transform.localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+  item.transform.SetLocalPosition(glm::vec3(spot, 0.0f));
+  item.transform.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
   return item;
 }
 
@@ -112,7 +112,7 @@ void FarmManager::SpawnPortals() {
 void FarmManager::CheckFoods() {
   for (GameObject* food : inActiveFoods) {
     if (food->activeSelf()) continue;
-    food->transform.localPosition = glm::vec3(FullAreaSpot(), 0.0f);
+    food->transform.SetLocalPosition(glm::vec3(FullAreaSpot(), 0.0f));
     food->SetActive(true);
   }
   inActiveFoods.clear();
@@ -121,7 +121,7 @@ void FarmManager::CheckFoods() {
 void FarmManager::CheckMegaFoods() {
   for (GameObject* mega : megaFoods) {
     if (mega->activeSelf()) continue;
-    mega->transform.localPosition = glm::vec3(InnerAreaSpot(), 0.0f);
+    mega->transform.SetLocalPosition(glm::vec3(InnerAreaSpot(), 0.0f));
     mega->SetActive(true);
   }
 }
@@ -136,7 +136,7 @@ void FarmManager::CheckGhostBonuses() {
       glm::vec2 spot = InnerAreaSpot();
       while (TooCloseToAny(spot, ghostBonuses, ghostBonuses.size(), range)) spot = InnerAreaSpot();
       if (Physics2D::OverlapCircleAll(spot, kGhostBonusClearance, gm.playerLayerMask, queryHits_) == 0) {
-        bonus->transform.localPosition = glm::vec3(spot, 0.0f);
+        bonus->transform.SetLocalPosition(glm::vec3(spot, 0.0f));
         bonus->SetActive(true);
         break;
       }
@@ -150,7 +150,7 @@ void FarmManager::ChangePortalPositions() {
   for (size_t i = 0; i < portals.size(); ++i) {
     glm::vec2 spot = InnerAreaSpot();
     while (TooCloseToAny(spot, portals, i, kPortalSpacing)) spot = InnerAreaSpot();
-    portals[i]->transform.localPosition = glm::vec3(spot, 0.0f);
+    portals[i]->transform.SetLocalPosition(glm::vec3(spot, 0.0f));
   }
 }
 

@@ -46,7 +46,7 @@ nlohmann::json InGameUIManager::StateReport() const {
   auto open = [](const GameObject* p) {
     if (!Shown(p)) return nlohmann::json(false);
     // In place once the slide has brought it within a pixel of the screen.
-    const glm::vec3& at = p->transform.localPosition;
+    const glm::vec3& at = p->transform.localPosition();
     return nlohmann::json(std::abs(at.x) < 0.5f && std::abs(at.y) < 0.5f ? "in" : "moving");
   };
   nlohmann::json statistics = nullptr;

@@ -40,10 +40,11 @@ Routine SlidePanel(InGameUIManager& hud, GameObject* panel, bool in) {
   while (true) {
     // A panel hidden meanwhile (the statistics panel closes the exit panel) stays where it was put.
     if (panel && panel->activeSelf()) {
-      glm::vec3& at = panel->transform.localPosition;
+      glm::vec3 at = panel->transform.localPosition();
       const float f = std::clamp(t, 0.0f, 1.0f);
       at.x = Lerp(at.x, target.x, f);
       at.y = Lerp(at.y, target.y, f);
+      panel->transform.SetLocalPosition(at);
       if (std::abs(at.x - target.x) <= kSlideArrival && std::abs(at.y - target.y) <= kSlideArrival &&
           std::abs(at.z) <= kSlideArrival) {
         break;

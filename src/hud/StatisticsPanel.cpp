@@ -24,7 +24,7 @@ void SetActive(GameObject* object, bool active) {
 }
 
 void PutAt(GameObject* panel, glm::vec2 place) {
-  if (panel) panel->transform.localPosition = glm::vec3(place, 0.0f);
+  if (panel) panel->transform.SetLocalPosition(glm::vec3(place, 0.0f));
 }
 
 }  // namespace

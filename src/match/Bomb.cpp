@@ -22,17 +22,16 @@ Routine Bomb::BombAnimation() {
   float progress = 0.0f;
   while (progress < bombSpeed) {
     const float f = std::clamp(progress, 0.0f, 1.0f);
-    t.localScale.x = Lerp(t.localScale.x, g, f);
-    t.localScale.y = Lerp(t.localScale.y, g, f);
+    const glm::vec3 s = t.localScale();
+    t.SetLocalScale(glm::vec3(Lerp(s.x, g, f), Lerp(s.y, g, f), s.z));
     co_await NextFrame{};
     progress += Time::deltaTime() * bombSpeed;
   }
-  t.localScale.x = 0.0f;
-  t.localScale.y = 0.0f;
+  t.SetLocalScale(glm::vec3(0.0f, 0.0f, t.localScale().z));
   // Back to the thrower's centre, put away. Deactivating ends this routine,
   // so it comes last.
   gameObject().SetParent(&thrower->gameObject(), true);
-  t.localPosition = glm::vec3(0.0f);
+  t.SetLocalPosition(glm::vec3(0.0f));
   gameObject().SetActive(false);
 }
 

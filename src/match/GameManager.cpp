@@ -86,7 +86,7 @@ void GameManager::SpawnPlayer() {
     PlayerController& player = playerPrefab(*playersParent);
     GameObject& object = player.gameObject();
     object.transform.SetPosition(glm::vec3(0.0f));
-    object.transform.localRotation = glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    object.transform.SetLocalRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     if (i == 0) {
       player.playerType = PlayerController::PlayerType::Player;
       object.name = "Player";

@@ -85,7 +85,7 @@ void PlayerController::PlaceAtSpawnPoint() {
       break;
     }
   }
-  const glm::vec3 p(spot, transform().localPosition.z);
+  const glm::vec3 p(spot, transform().localPosition().z);
   if (rb && rb->IsSimulated()) {
     rb->MovePosition(spot);
     rb->SetVelocity(glm::vec2(0.0f));
@@ -98,8 +98,8 @@ void PlayerController::Initialize() {
   GameManager& gm = *GameManager::instance;
   PlaceAtSpawnPoint();
 
-  newRotation = characterTransform->transform.localRotation;
-  characterTransform->transform.localScale = glm::vec3(defaultPlayerSize, 1.0f);
+  newRotation = characterTransform->transform.localRotation();
+  characterTransform->transform.SetLocalScale(glm::vec3(defaultPlayerSize, 1.0f));
   SyncColliderScale();
 
   isHaveShield = true;
@@ -207,7 +207,7 @@ void PlayerController::SetBodyColor(const Color& color) {
 
 void PlayerController::UpdateMe() {
   Transform& body = characterTransform->transform;
-  body.localRotation = glm::slerp(body.localRotation, newRotation, Time::deltaTime() * rotationSpeed);
+  body.SetLocalRotation(glm::slerp(body.localRotation(), newRotation, Time::deltaTime() * rotationSpeed));
   CheckCharacterType();
   CheckPlayerType();
   CheckPlayerSize();
@@ -262,27 +262,25 @@ void PlayerController::CheckEyePosition() {
   const glm::quat turn = facingRight ? kIdentity : kHalfTurnX;
   if (eyeRenderer) {
     Transform& eye = eyeRenderer->transform();
-    const glm::vec2 at = MoveTowards(glm::vec2(eye.localPosition), glm::vec2(eye.localPosition.x, eyeY), step);
-    eye.localPosition.x = at.x;
-    eye.localPosition.y = at.y;
-    eye.localRotation = turn;
+    const glm::vec2 at = MoveTowards(glm::vec2(eye.localPosition()), glm::vec2(eye.localPosition().x, eyeY), step);
+    eye.SetLocalPosition(glm::vec3(at, eye.localPosition().z));
+    eye.SetLocalRotation(turn);
   }
   if (thornRenderer) {
     Transform& thorn = thornRenderer->transform();
-    thorn.localPosition.y = thornY;
-    thorn.localRotation = turn;
+    thorn.SetLocalPosition(glm::vec3(thorn.localPosition().x, thornY, thorn.localPosition().z));
+    thorn.SetLocalRotation(turn);
   }
-  if (teethsTransform) teethsTransform->transform.localRotation = turn;
+  if (teethsTransform) teethsTransform->transform.SetLocalRotation(turn);
 }
 
 void PlayerController::CheckPlayerSize() {
   const float g = GetCellSize();
   Transform& body = characterTransform->transform;
-  cellSizeLerpSpeed = std::abs(g - body.localScale.x) * 20.0f;
+  cellSizeLerpSpeed = std::abs(g - body.localScale().x) * 20.0f;
   const glm::vec2 scale =
-      MoveTowards(glm::vec2(body.localScale.x, body.localScale.y), glm::vec2(g, g), Time::deltaTime() * cellSizeLerpSpeed);
-  body.localScale.x = scale.x;
-  body.localScale.y = scale.y;
+      MoveTowards(glm::vec2(body.localScale().x, body.localScale().y), glm::vec2(g, g), Time::deltaTime() * cellSizeLerpSpeed);
+  body.SetLocalScale(glm::vec3(scale, body.localScale().z));
   SyncColliderScale();
 }
 
@@ -290,8 +288,8 @@ void PlayerController::SyncColliderScale() {
   if (!circleCollider) return;
   GameObject& hull = circleCollider->gameObject();
   if (&hull == characterTransform) return;
-  const glm::vec3& s = characterTransform->transform.localScale;
-  if (hull.transform.localScale != s) hull.transform.localScale = s;
+  const glm::vec3& s = characterTransform->transform.localScale();
+  if (hull.transform.localScale() != s) hull.transform.SetLocalScale(s);
 }
 
 void PlayerController::CheckCameraSize() {
@@ -299,7 +297,7 @@ void PlayerController::CheckCameraSize() {
   if (!gm || !gm->mainCamera) return;
   const float capped = static_cast<float>(std::min(currentMass, maxMass));
   const float target = capped / 50.0f + 37.0f + capped * (-0.006f);
-  const float lag = std::abs(static_cast<float>(currentMass) - characterTransform->transform.localScale.x * sizeMultiplier);
+  const float lag = std::abs(static_cast<float>(currentMass) - characterTransform->transform.localScale().x * sizeMultiplier);
   const float step = lag / static_cast<float>(minMass) * 0.15f * Time::deltaTime();
   gm->mainCamera->orthographicSize = MoveTowards(gm->mainCamera->orthographicSize, target, step);
 }
@@ -346,7 +344,8 @@ void PlayerController::CheckInfoCanvas() {
   const float capped = static_cast<float>(std::min(currentMass, maxMass));
   const float perMass = currentCharacterType == CharacterType::Circle ? 0.011f : 0.012f;
   Transform& label = nickNameTextMesh->transform();
-  label.localPosition.y = static_cast<float>(TruncToInt(kNickNameHeight + capped * perMass));
+  const glm::vec3 at = label.localPosition();
+  label.SetLocalPosition(glm::vec3(at.x, static_cast<float>(TruncToInt(kNickNameHeight + capped * perMass)), at.z));
   nickNameTextMesh->fontSize = static_cast<float>(TruncToInt(15.0f + capped * 0.03f));
 }
 
@@ -504,9 +503,9 @@ void PlayerController::ChangeCharacterType(CharacterType characterType) {
     currentCharacterType = CharacterType::Ghost;
     if (playerBodyRenderer) playerBodyRenderer->sprite = ghostPlayerSprite;
     if (eyeRenderer) {
-      eyeRenderer->transform().localPosition.x = 0.0f;
-      eyeRenderer->transform().localPosition.y = startEyeYPosition;
-      eyeRenderer->transform().localRotation = kIdentity;
+      Transform& eye = eyeRenderer->transform();
+      eye.SetLocalPosition(glm::vec3(0.0f, startEyeYPosition, eye.localPosition().z));
+      eyeRenderer->transform().SetLocalRotation(kIdentity);
     }
     Move(glm::vec3(1.0f, 1.0f, 1.0f));
     if (circleCollider) circleCollider->SetEnabled(false);
@@ -520,7 +519,10 @@ void PlayerController::ChangeCharacterType(CharacterType characterType) {
   } else if (characterType == CharacterType::Circle) {
     currentCharacterType = CharacterType::Circle;
     if (playerBodyRenderer) playerBodyRenderer->sprite = circlePlayerSprite;
-    if (eyeRenderer) eyeRenderer->transform().localPosition.x = kFaceX;
+    if (eyeRenderer) {
+      Transform& eye = eyeRenderer->transform();
+      eye.SetLocalPosition(glm::vec3(kFaceX, eye.localPosition().y, eye.localPosition().z));
+    }
     if (circleCollider) circleCollider->SetEnabled(true);
     if (ghostCollider) ghostCollider->SetEnabled(false);
     thisCollider = circleCollider;
@@ -625,7 +627,7 @@ void PlayerController::Boost() {
 
   if (thisTrailRenderer) {
     thisTrailRenderer->Clear();
-    thisTrailRenderer->startWidth = characterTransform->transform.localScale.x * 8.0f;
+    thisTrailRenderer->startWidth = characterTransform->transform.localScale().x * 8.0f;
     thisTrailRenderer->SetEnabled(true);
     Invoke("DisableTrail", thisTrailRenderer->time * 3.0f, [this] { DisableTrail(); });
   }
@@ -670,10 +672,11 @@ Routine PlayerController::PortalAnimation(SpriteRenderer* animGo) {
   // about half a second.
   auto scaleTowards = [animGo](glm::vec2 to, float t) {
     if (!animGo) return;
-    glm::vec3& s = animGo->transform().localScale;
+    glm::vec3 s = animGo->transform().localScale();
     const float f = std::clamp(t, 0.0f, 1.0f);
     s.x = Lerp(s.x, to.x, f);
     s.y = Lerp(s.y, to.y, f);
+    animGo->transform().SetLocalScale(s);
   };
   const glm::vec2 from(1.0f, 1.0f);
   glm::vec2 to(0.0f, 0.0f);

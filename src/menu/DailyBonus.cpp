@@ -73,7 +73,7 @@ void MenuUIManager::CheckDailyBonus() {
   }
   if (dailyBonusPanel && dailyBonusPanel->activeSelf()) {
     // Shown where it belongs, whatever a slide left behind.
-    dailyBonusPanel->transform.localPosition = glm::vec3(0.0f);
+    dailyBonusPanel->transform.SetLocalPosition(glm::vec3(0.0f));
     ChangeCenterGameObjectStatus(false);
     return;
   }

@@ -405,7 +405,7 @@ void MenuUIManager::ClickExitButton(int exitTypeIndex) {
   auto closeFreeCoins = [&] {
     slideOut(freeCoinPanel);
     for (GameObject* shop : {skinsPanel, fontsPanel}) {
-      if (shop) shop->transform.localPosition = glm::vec3(kHiddenPlace, shop->transform.localPosition.z);
+      if (shop) shop->transform.SetLocalPosition(glm::vec3(kHiddenPlace, shop->transform.localPosition().z));
     }
   };
   switch (static_cast<ExitType>(exitTypeIndex)) {
@@ -453,9 +453,9 @@ Routine Slide(GameObject* panel, glm::vec2 target) {
   float t = 0.0f;
   while (true) {
     if (!panel || panel->IsDestroyed()) co_return;
-    const glm::vec3 local = panel->transform.localPosition;
+    const glm::vec3 local = panel->transform.localPosition();
     const glm::vec2 now = glm::mix(glm::vec2(local), target, std::clamp(t, 0.0f, 1.0f));
-    panel->transform.localPosition = glm::vec3(now, local.z);
+    panel->transform.SetLocalPosition(glm::vec3(now, local.z));
     if (glm::length(now - target) <= 0.00001f) co_return;
     co_await NextFrame{};
     t += Time::deltaTime();
@@ -488,7 +488,7 @@ void MenuUIManager::OnDisable() {
   for (const SlideState& s : slides_) {
     if (!s.panel) continue;
     const glm::vec2 place = s.in ? kShownPlace : kHiddenPlace;
-    s.panel->transform.localPosition = glm::vec3(place, s.panel->transform.localPosition.z);
+    s.panel->transform.SetLocalPosition(glm::vec3(place, s.panel->transform.localPosition().z));
     if (!s.in) s.panel->SetActive(false);
   }
   slides_.clear();

@@ -21,8 +21,8 @@ GameObject& BuildItem(GameObject& parent, const MatchData& match, const ItemTemp
   Engine::BuildScope scope(engine);
   GameObject& item = engine.CreateObject(t.tag, &parent);
   item.tag = t.tag;
-  item.layer = LayerByName(match, t.layer).value_or(0);  // checked when the data was read
-  item.transform.localScale = glm::vec3(t.scale, t.scale, 1.0f);
+  item.SetLayer(LayerByName(match, t.layer).value_or(0));  // checked when the data was read
+  item.transform.SetLocalScale(glm::vec3(t.scale, t.scale, 1.0f));
   auto& collider = item.AddComponent<CircleCollider2D>(t.radius);
   collider.SetTrigger(true);
   GameObject& spriteNode = spriteOnChild ? Node(item, "Sprite") : item;
@@ -67,7 +67,7 @@ GameObject& BuildArenaFloor(Engine& engine, glm::vec2 lo, glm::vec2 hi, const Sc
   for (int j = 0; j < tiles.y; ++j) {
     for (int i = 0; i < tiles.x; ++i) {
       GameObject& t = engine.CreateObject("Tile", &floor);
-      t.transform.localPosition = glm::vec3(lo + tile * (glm::vec2(i, j) + 0.5f), 0.0f);
+      t.transform.SetLocalPosition(glm::vec3(lo + tile * (glm::vec2(i, j) + 0.5f), 0.0f));
       auto& r = t.AddComponent<SpriteRenderer>(art.floorTile);
       r.size = tile;
       r.sortingOrder = draw_order::kFloor;
@@ -83,7 +83,7 @@ GameObject& BuildArenaFloor(Engine& engine, glm::vec2 lo, glm::vec2 hi, const Sc
   const float thick = art.borderThickness;
   auto piece = [&](const char* name, const std::string& sprite, glm::vec2 centre, glm::vec2 size, float angle) {
     GameObject& s = engine.CreateObject(name, &floor);
-    s.transform.localPosition = glm::vec3(centre, 0.0f);
+    s.transform.SetLocalPosition(glm::vec3(centre, 0.0f));
     s.transform.SetLocalAngle(angle);
     auto& r = s.AddComponent<SpriteRenderer>(sprite);
     r.size = size;

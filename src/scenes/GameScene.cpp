@@ -24,7 +24,7 @@ void BuildGameScene(Engine& engine, const GameSceneData& data, const GameSceneOp
   NickNameList::Use(data.nickNames);
 
   GameObject& cameraObject = engine.CreateObject("Main Camera");
-  cameraObject.transform.localPosition = glm::vec3(0.0f, 0.0f, -10.0f);
+  cameraObject.transform.SetLocalPosition(glm::vec3(0.0f, 0.0f, -10.0f));
   auto& camera = cameraObject.AddComponent<Camera>();
   camera.orthographicSize = data.controls.startOrthographicSize;
   camera.backgroundColor = data.art.backgroundColor;

@@ -47,7 +47,7 @@ ui::Image& Box(GameObject& panel, glm::vec2 size, const std::string& sprite) {
 // A screen-covering panel resting at its hidden place above the screen.
 GameObject& SlidingPanel(GameObject& canvas, std::string name) {
   GameObject& panel = CreatePanel(canvas, std::move(name), RectDef::Stretched(), "", Color::Clear());
-  panel.transform.localPosition = glm::vec3(InGameUIManager::kPanelHiddenPlace, 0.0f);
+  panel.transform.SetLocalPosition(glm::vec3(InGameUIManager::kPanelHiddenPlace, 0.0f));
   return panel;
 }
 

@@ -603,7 +603,7 @@ MenuUIManager& BuildMenu(Engine& engine, const GameSceneData& scene) {
   // Panels wait below the screen; the daily bonus opens in place.
   for (GameObject* panel : {menu.skinsPanel, menu.fontsPanel, menu.settingsPanel, menu.tutorialPanel, menu.rateUsPanel,
                             menu.internetConnectionNotification}) {
-    panel->transform.localPosition = glm::vec3(kHidden, 0.0f);
+    panel->transform.SetLocalPosition(glm::vec3(kHidden, 0.0f));
     panel->SetActive(false);
   }
   for (GameObject* o : {menu.dailyBonusPanel, menu.blackPanel, menu.ignoreRaycastPanel}) o->SetActive(false);

@@ -23,21 +23,21 @@ PlayerController& BuildPlayer(GameObject& parent, const MatchData& match, const 
 
   GameObject& root = engine.CreateObject("Player", &parent);
   root.tag = "Player";
-  root.layer = layer;
+  root.SetLayer(layer);
   auto& rb = root.AddComponent<Rigidbody2D>();
   rb.SetMass(t.bodyMass);
   rb.SetLinearDamping(t.linearDamping);
 
   GameObject& body = Node(root, "Body");
   body.tag = "Player";
-  body.layer = layer;
-  body.transform.localScale = glm::vec3(t.defaultPlayerSize, 1.0f);
+  body.SetLayer(layer);
+  body.transform.SetLocalScale(glm::vec3(t.defaultPlayerSize, 1.0f));
   // The colliders scale with the body node but do not turn with it: a turn
   // would make the physics rebuild them every step.
   GameObject& hull = Node(root, "Hull");
   hull.tag = "Player";
-  hull.layer = layer;
-  hull.transform.localScale = body.transform.localScale;
+  hull.SetLayer(layer);
+  hull.transform.SetLocalScale(body.transform.localScale());
   auto& circle = hull.AddComponent<CircleCollider2D>(t.circleRadius);
   auto& ghost = hull.AddComponent<PolygonCollider2D>(t.ghostPoints);
   ghost.SetEnabled(false);
@@ -87,8 +87,8 @@ PlayerController& BuildPlayer(GameObject& parent, const MatchData& match, const 
 
   GameObject& bombNode = Node(root, "Bomb");
   bombNode.tag = "Bomb";
-  bombNode.layer = match.layers.bomb;
-  bombNode.transform.localScale = glm::vec3(0.0f, 0.0f, 1.0f);
+  bombNode.SetLayer(match.layers.bomb);
+  bombNode.transform.SetLocalScale(glm::vec3(0.0f, 0.0f, 1.0f));
   auto& bomb = bombNode.AddComponent<Bomb>();
   bomb.bombSpeed = t.bombSpeed;
   auto& bombCollider = bombNode.AddComponent<CircleCollider2D>(t.bombRadius);

@@ -7,7 +7,7 @@ namespace orb {
 
 GameObject& Node(GameObject& parent, const char* name, glm::vec3 position) {
   GameObject& node = parent.engine().CreateObject(name, &parent);
-  node.transform.localPosition = position;
+  node.transform.SetLocalPosition(position);
   return node;
 }
 

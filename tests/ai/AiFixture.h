@@ -74,13 +74,13 @@ class AiFixture : public GameTest {
   GameObject& MegaFood(glm::vec2 at) {
     Engine::BuildScope scope(*engine_);
     GameObject& item = BuildMegaFood(*items(), data_.match, data_.arena, data_.art);
-    item.transform.localPosition = glm::vec3(at, 0.0f);
+    item.transform.SetLocalPosition(glm::vec3(at, 0.0f));
     return item;
   }
   GameObject& GhostBonus(glm::vec2 at) {
     Engine::BuildScope scope(*engine_);
     GameObject& item = BuildGhostBonus(*items(), data_.match, data_.arena, data_.art);
-    item.transform.localPosition = glm::vec3(at, 0.0f);
+    item.transform.SetLocalPosition(glm::vec3(at, 0.0f));
     return item;
   }
 

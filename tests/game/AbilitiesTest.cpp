@@ -127,7 +127,7 @@ TEST_F(Abilities, TrailShowsForThreeTrailLifetimesInTheBlobsColour) {
   EXPECT_FALSE(trail.enabled());
   ai.Boost();
   EXPECT_TRUE(trail.enabled());
-  EXPECT_FLOAT_EQ(trail.startWidth, ai.characterTransform->transform.localScale.x * 8.0f);
+  EXPECT_FLOAT_EQ(trail.startWidth, ai.characterTransform->transform.localScale().x * 8.0f);
   EXPECT_EQ(trail.startColor, ai.currentColor);
   EXPECT_EQ(trail.endColor, ai.currentColor);
   const float shown = 3.0f * trail.time;
@@ -167,8 +167,8 @@ TEST_F(Abilities, BombStaysWhereThrownSlowsAHostileGhostAndReturnsAfterASecondEv
   Seconds(0.5f);
   EXPECT_EQ(blast.transform.Position(), dropped);
   const float g = std::max(thrower.GetCellSize() * 2.25f, 1.0f);
-  EXPECT_FLOAT_EQ(blast.transform.localScale.x, g);
-  EXPECT_FLOAT_EQ(blast.transform.localScale.y, g);
+  EXPECT_FLOAT_EQ(blast.transform.localScale().x, g);
+  EXPECT_FLOAT_EQ(blast.transform.localScale().y, g);
   EXPECT_TRUE(ghost.isSlowMove);
 
   // Not ready again yet: a second throw does nothing.
@@ -182,9 +182,9 @@ TEST_F(Abilities, BombStaysWhereThrownSlowsAHostileGhostAndReturnsAfterASecondEv
   Seconds(0.2f);
   EXPECT_FALSE(blast.activeSelf());
   EXPECT_EQ(blast.Parent(), &thrower.gameObject());
-  EXPECT_EQ(blast.transform.localPosition, glm::vec3(0.0f));
-  EXPECT_EQ(blast.transform.localScale.x, 0.0f);
-  EXPECT_EQ(blast.transform.localScale.y, 0.0f);
+  EXPECT_EQ(blast.transform.localPosition(), glm::vec3(0.0f));
+  EXPECT_EQ(blast.transform.localScale().x, 0.0f);
+  EXPECT_EQ(blast.transform.localScale().y, 0.0f);
 }
 
 TEST_F(Abilities, ABlastLastsOneSecondWhateverItsGrowthRate_GhostsCannotThrow) {
@@ -262,7 +262,7 @@ TEST_F(Abilities, PortalDashShrinksAndFlingsAlongTheHeldStickOrAtRandom) {
     SCOPED_TRACE(held);
     Place(user, {0.0f, 0.0f}, 500);
     user.playerBodyAnimator->SetEnabled(false);  // the squash would fight the scale
-    look.localScale = glm::vec3(1.0f);
+    look.SetLocalScale(glm::vec3(1.0f));
     Stick().InputDirection = held ? glm::vec3(-1.0f, 0.0f, 0.0f) : glm::vec3(0.0f, 0.0f, 1.0f);
     Stick().isClicked = held;
     const glm::vec2 random = NextRandomHeading(21);
@@ -276,7 +276,7 @@ TEST_F(Abilities, PortalDashShrinksAndFlingsAlongTheHeldStickOrAtRandom) {
       Frames(1);
       ++frames;
       if (frames == 6) {
-        EXPECT_LT(look.localScale.x, 0.5f);  // shrinking
+        EXPECT_LT(look.localScale().x, 0.5f);  // shrinking
       }
     }
     EXPECT_NEAR(frames * kFrame, 0.2f, 1.5f * kFrame);
@@ -286,12 +286,12 @@ TEST_F(Abilities, PortalDashShrinksAndFlingsAlongTheHeldStickOrAtRandom) {
     EXPECT_NEAR(Heading(user).x, want.x, 0.02f);
     EXPECT_NEAR(Heading(user).y, want.y, 0.02f);
     Seconds(0.1f);
-    EXPECT_LT(look.localScale.x, 0.05f);  // almost nothing left after 0.3 s
+    EXPECT_LT(look.localScale().x, 0.05f);  // almost nothing left after 0.3 s
     Seconds(0.4f);
     EXPECT_TRUE(user.inPortal);
     Seconds(0.2f);
     EXPECT_FALSE(user.inPortal);
-    EXPECT_GT(look.localScale.x, 0.9f);
+    EXPECT_GT(look.localScale().x, 0.9f);
     Stick().isClicked = false;
   }
 }

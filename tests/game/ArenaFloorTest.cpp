@@ -42,7 +42,7 @@ std::vector<Piece> EdgePieces(const GameObject& floor) {
     const float angle = child->transform.LocalAngle();
     // Quarter turns only: the drawn size swaps axes at 90 and 270 degrees.
     const glm::vec2 half = 0.5f * glm::abs(Turn(r->size, angle));
-    const glm::vec2 c(child->transform.localPosition);
+    const glm::vec2 c(child->transform.localPosition());
     out.push_back({child->name, {c - half, c + half}, angle});
   }
   return out;
@@ -116,7 +116,7 @@ TEST_P(ArenaFloor, EdgePiecesTileTheFrameExactlyAndFaceTheArena) {
   for (const GameObject* child : floor.Children()) {
     if (child->name != "Tile") continue;
     const glm::vec2 half = 0.5f * child->GetComponent<SpriteRenderer>()->size;
-    const glm::vec2 c(child->transform.localPosition);
+    const glm::vec2 c(child->transform.localPosition());
     const Box box{c - half, c + half};
     EXPECT_NEAR(Overlap(box, inner).Area(), box.Area(), eps) << "a tile pokes out at " << c.x << "," << c.y;
     EXPECT_LE(std::max(half.x, half.y), art.floorTileSize) << "a tile stretched far past its size";

@@ -80,8 +80,8 @@ TEST_F(Combat, PairsWithinTheToleranceOrBothAtTheCapBounceOff) {
     PlayerController& b = Ai(3);
     Place(a, {0.0f, 0.0f}, c.a);
     Place(b, {1.0f, 0.0f}, c.b);
-    a.characterTransform->transform.localScale = glm::vec3(a.GetCellSize(), a.GetCellSize(), 1.0f);
-    b.characterTransform->transform.localScale = glm::vec3(b.GetCellSize(), b.GetCellSize(), 1.0f);
+    a.characterTransform->transform.SetLocalScale(glm::vec3(a.GetCellSize(), a.GetCellSize(), 1.0f));
+    b.characterTransform->transform.SetLocalScale(glm::vec3(b.GetCellSize(), b.GetCellSize(), 1.0f));
     Seconds(1.0f);
     EXPECT_TRUE(a.gameObject().activeSelf());
     EXPECT_TRUE(b.gameObject().activeSelf());

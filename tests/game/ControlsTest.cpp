@@ -176,17 +176,17 @@ TEST_F(Controls, CameraClosesAFractionOfTheGapOnlyDuringAMatch) {
   Place(User(), {100.0f, 50.0f}, 10);
   User().rb->SetVelocity(glm::vec2(0.0f));
   Frames(1);
-  camera.transform().localPosition = glm::vec3(0.0f, 0.0f, -10.0f);
+  camera.transform().SetLocalPosition(glm::vec3(0.0f, 0.0f, -10.0f));
   Frames(1);
   const float t = kFrame * follow.followSpeed;
   const glm::vec3 at = User().transform().Position();
-  EXPECT_NEAR(camera.transform().localPosition.x, at.x * t, 1e-3f);
-  EXPECT_NEAR(camera.transform().localPosition.y, at.y * t, 1e-3f);
-  EXPECT_FLOAT_EQ(camera.transform().localPosition.z, -10.0f);
+  EXPECT_NEAR(camera.transform().localPosition().x, at.x * t, 1e-3f);
+  EXPECT_NEAR(camera.transform().localPosition().y, at.y * t, 1e-3f);
+  EXPECT_FLOAT_EQ(camera.transform().localPosition().z, -10.0f);
   gm_->currentGameState = GameManager::GameState::Menu;
-  const glm::vec3 held = camera.transform().localPosition;
+  const glm::vec3 held = camera.transform().localPosition();
   Frames(10);
-  EXPECT_EQ(camera.transform().localPosition, held);
+  EXPECT_EQ(camera.transform().localPosition(), held);
 }
 
 }  // namespace orb::test

@@ -31,13 +31,13 @@ TEST_F(FoodField, ItemsAreCreatedOnceWithTheirNamesTagsAndPlaces) {
   for (const GameObject* m : farm.megaFoods) EXPECT_TRUE(Inside(*m, FarmManager::kInnerMargin));
   for (size_t i = 0; i < farm.ghostBonuses.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
-      EXPECT_GE(glm::distance(farm.ghostBonuses[i]->transform.localPosition, farm.ghostBonuses[j]->transform.localPosition),
+      EXPECT_GE(glm::distance(farm.ghostBonuses[i]->transform.localPosition(), farm.ghostBonuses[j]->transform.localPosition()),
                 static_cast<float>(farm.ghostBonusRange));
     }
   }
   for (size_t i = 0; i < farm.portals.size(); ++i) {
     for (size_t j = 0; j < i; ++j) {
-      EXPECT_GE(glm::distance(farm.portals[i]->transform.localPosition, farm.portals[j]->transform.localPosition),
+      EXPECT_GE(glm::distance(farm.portals[i]->transform.localPosition(), farm.portals[j]->transform.localPosition()),
                 FarmManager::kPortalSpacing);
     }
   }
@@ -120,11 +120,11 @@ TEST_F(FoodField, RespawnedGhostBonusKeepsItsDistanceFromItsOldSpot) {
   ClearArena();
   for (int round = 0; round < 20; ++round) {
     GameObject& bonus = *Farm().ghostBonuses[0];
-    const glm::vec3 old = bonus.transform.localPosition;
+    const glm::vec3 old = bonus.transform.localPosition();
     bonus.SetActive(false);
     Farm().CheckGhostBonuses();
     ASSERT_TRUE(bonus.activeSelf());
-    EXPECT_GE(glm::distance(bonus.transform.localPosition, old), static_cast<float>(Farm().ghostBonusRange));
+    EXPECT_GE(glm::distance(bonus.transform.localPosition(), old), static_cast<float>(Farm().ghostBonusRange));
   }
 }
 
@@ -163,9 +163,9 @@ TEST_F(FoodField, XpFoodOutsideTheBoundsIsPulledInsideStrictly) {
   };
   XpFood& xp = *Farm().foods[0]->GetComponent<XpFood>();
   for (const Case& c : cases) {
-    xp.transform().localPosition = glm::vec3(c.at, 0.0f);
+    xp.transform().SetLocalPosition(glm::vec3(c.at, 0.0f));
     xp.EnableCollider();
-    EXPECT_EQ(glm::vec2(xp.transform().localPosition), c.expected);
+    EXPECT_EQ(glm::vec2(xp.transform().localPosition()), c.expected);
   }
 }
 

@@ -201,10 +201,10 @@ TEST_F(MatchManager, UpdateManagerDrivesOnlyActivePlayersAndTheMenuArenaLives) {
   // Behind the menu, the AI blobs keep their per-frame update: size easing.
   gm_->currentGameState = GameManager::GameState::Menu;
   PlayerController& ai = Ai(1);
-  const float before = ai.characterTransform->transform.localScale.x;
+  const float before = ai.characterTransform->transform.localScale().x;
   ai.currentMass = 4000;
   Frames(10);
-  EXPECT_GT(ai.characterTransform->transform.localScale.x, before);
+  EXPECT_GT(ai.characterTransform->transform.localScale().x, before);
 }
 
 TEST_F(MatchManager, ResultsBookHighScoreCoinsAndSkillOnce) {

@@ -241,7 +241,7 @@ TEST_F(Leader, CrownShowsOnACircleLeaderOnlyAndMovesAtTheNextRefresh) {
   for (const float heading : {0.0f, 180.0f}) {
     SCOPED_TRACE(heading);
     leader.characterTransform->transform.SetLocalAngle(heading);
-    leader.newRotation = leader.characterTransform->transform.localRotation;
+    leader.newRotation = leader.characterTransform->transform.localRotation();
     Frames(1);
     const float above = leader.crownRenderer->transform().Position().y - leader.transform().Position().y;
     EXPECT_GT(above, leader.GetCellSize() * 5.0f);

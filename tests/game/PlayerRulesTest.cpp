@@ -43,7 +43,7 @@ TEST_F(PlayerRules, MassDerivedQuantities) {
     ai.CheckBoostSpeed();
     EXPECT_FLOAT_EQ(ai.GetCellSize(), c.cell);
     EXPECT_EQ(ai.boostSpeed, c.boost);
-    EXPECT_FLOAT_EQ(ai.nickNameTextMesh->transform().localPosition.y, c.labelY);
+    EXPECT_FLOAT_EQ(ai.nickNameTextMesh->transform().localPosition().y, c.labelY);
     EXPECT_FLOAT_EQ(ai.nickNameTextMesh->fontSize, c.fontSize);
   }
   // The speed uses the uncapped mass and stops at the floor.
@@ -121,13 +121,13 @@ TEST_F(PlayerRules, DrawnSizeAndZoomEaseTowardsTheMass) {
   Place(user, {0.0f, 0.0f}, 3000);
   const float target = user.GetCellSize();
   Frames(1);
-  const float afterOne = user.characterTransform->transform.localScale.x;
+  const float afterOne = user.characterTransform->transform.localScale().x;
   EXPECT_GT(afterOne, user.defaultPlayerSize.x);
   EXPECT_LT(afterOne, target);
   Seconds(3);
   // Within 1 %: the animator's squash rides on the eased scale.
-  EXPECT_NEAR(user.characterTransform->transform.localScale.x, target, 0.01f * target);
-  EXPECT_NEAR(user.characterTransform->transform.localScale.y, target, 0.01f * target);
+  EXPECT_NEAR(user.characterTransform->transform.localScale().x, target, 0.01f * target);
+  EXPECT_NEAR(user.characterTransform->transform.localScale().y, target, 0.01f * target);
   // The camera heads for 37 + 0.014 m and never overshoots.
   const float goal = 37.0f + 0.014f * 3000.0f;
   EXPECT_GT(gm_->mainCamera->orthographicSize, 37.0f);
@@ -146,11 +146,11 @@ TEST_F(PlayerRules, FaceMirrorsWhenTheBlobFacesLeft) {
   for (const Case c : {Case{91.0f, true}, Case{92.0f, false}, Case{268.0f, false}, Case{269.0f, true}, Case{0.0f, true}}) {
     SCOPED_TRACE(c.angle);
     ai.characterTransform->transform.SetLocalAngle(c.angle);
-    ai.newRotation = ai.characterTransform->transform.localRotation;
+    ai.newRotation = ai.characterTransform->transform.localRotation();
     Seconds(1);
-    EXPECT_NEAR(face.transform.localPosition.y, c.right ? 2.6f : -2.6f, 1e-4f);
-    EXPECT_NEAR(ai.thornRenderer->transform().localPosition.y, c.right ? 4.2f : -4.2f, 1e-4f);
-    const float flip = std::abs(glm::angle(face.transform.localRotation));
+    EXPECT_NEAR(face.transform.localPosition().y, c.right ? 2.6f : -2.6f, 1e-4f);
+    EXPECT_NEAR(ai.thornRenderer->transform().localPosition().y, c.right ? 4.2f : -4.2f, 1e-4f);
+    const float flip = std::abs(glm::angle(face.transform.localRotation()));
     EXPECT_NEAR(flip, c.right ? 0.0f : glm::radians(180.0f), 1e-3f);
   }
 }

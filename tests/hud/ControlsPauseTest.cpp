@@ -127,7 +127,7 @@ TEST_F(HudControls, PauseAsksForAnAdOpensTheQuestionAndNoCarriesOn) {
     EXPECT_TRUE(hud_->blackPanel->activeSelf());
     EXPECT_TRUE(hud_->ignoreRaycastPanel->activeSelf());  // while it slides
     Seconds(1.05f);
-    EXPECT_LT(glm::length(glm::vec2(hud_->exitPanel->transform.localPosition)), 1e-4f);
+    EXPECT_LT(glm::length(glm::vec2(hud_->exitPanel->transform.localPosition())), 1e-4f);
     EXPECT_FALSE(hud_->ignoreRaycastPanel->activeSelf());
 
     // Pressed again, it answers no.
@@ -138,7 +138,7 @@ TEST_F(HudControls, PauseAsksForAnAdOpensTheQuestionAndNoCarriesOn) {
     EXPECT_FALSE(hud_->blackPanel->activeSelf());
     Seconds(1.05f);
     EXPECT_FALSE(hud_->exitPanel->activeSelf());
-    EXPECT_LT(glm::distance(glm::vec2(hud_->exitPanel->transform.localPosition), InGameUIManager::kPanelHiddenPlace),
+    EXPECT_LT(glm::distance(glm::vec2(hud_->exitPanel->transform.localPosition()), InGameUIManager::kPanelHiddenPlace),
               0.01f);
     EXPECT_TRUE(User().gameObject().activeSelf());
     EXPECT_EQ(gm_->currentGameState, GameManager::GameState::Game);

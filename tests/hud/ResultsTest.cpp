@@ -176,7 +176,7 @@ TEST_F(Results, ExitYesDiesIntoTheStatisticsWhoseExitEndsTheMatch) {
   EXPECT_FALSE(hud_->IsInvoking("CheckScoreBoard"));
   EXPECT_FALSE(hud_->IsInvoking("CheckPlayerUI"));
   EXPECT_FALSE(hud_->playerStatisticPanel->activeSelf());
-  EXPECT_EQ(glm::vec2(hud_->playerStatisticPanel->transform.localPosition), InGameUIManager::kPanelHiddenPlace);
+  EXPECT_EQ(glm::vec2(hud_->playerStatisticPanel->transform.localPosition()), InGameUIManager::kPanelHiddenPlace);
 }
 
 TEST_F(Results, LeavingDuringTheCountdownFinishesTheClosing) {

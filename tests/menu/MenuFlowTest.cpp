@@ -49,7 +49,7 @@ TEST_F(MenuFlow, FirstPlayTeachesAndClosingTheTutorialPlaysTheSecondPlayGoesStra
   EXPECT_EQ(Prefs::GetInt(profile::kFirstPlay), 1);
   Seconds(1.2f);
   EXPECT_EQ(gm_->currentGameState, State::Menu);
-  EXPECT_NEAR(menu_->tutorialPanel->transform.localPosition.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(menu_->tutorialPanel->transform.localPosition().y, 0.0f, 1e-4f);
   // Closing it plays: the connecting display, then the match.
   ASSERT_TRUE(Press("TutorialOkButton"));
   EXPECT_FALSE(menu_->playTutorial);
@@ -100,17 +100,17 @@ TEST_F(MenuFlow, PanelsSlideInBehindABlockerAndOutBelowTheScreen) {
   EXPECT_TRUE(menu_->ignoreRaycastPanel->activeSelf());
   EXPECT_TRUE(menu_->blackPanel->activeSelf());
   Frames(5);
-  const float y = menu_->settingsPanel->transform.localPosition.y;
+  const float y = menu_->settingsPanel->transform.localPosition().y;
   EXPECT_GT(y, -1080.0f);
   EXPECT_LT(y, 0.0f);
   Seconds(1.0f);
-  EXPECT_NEAR(menu_->settingsPanel->transform.localPosition.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(menu_->settingsPanel->transform.localPosition().y, 0.0f, 1e-4f);
   EXPECT_FALSE(menu_->ignoreRaycastPanel->activeSelf());
   ASSERT_TRUE(Press("SettingsExitButton"));
   EXPECT_FALSE(menu_->blackPanel->activeSelf());
   Seconds(1.0f);
   EXPECT_FALSE(Open(menu_->settingsPanel));
-  EXPECT_FLOAT_EQ(menu_->settingsPanel->transform.localPosition.y, -1080.0f);
+  EXPECT_FLOAT_EQ(menu_->settingsPanel->transform.localPosition().y, -1080.0f);
   EXPECT_FALSE(menu_->ignoreRaycastPanel->activeSelf());
   // Escape closes the panel on top as its exit would.
   ASSERT_TRUE(Press("SkinsButton"));
@@ -134,7 +134,7 @@ TEST_F(MenuFlow, AMatchStartingDuringASlideLeavesNoPanelHalfWayAndNoBlockerUp) {
   User().gameObject().SetActive(false);
   BackFromMatch();
   EXPECT_FALSE(Open(menu_->settingsPanel));
-  EXPECT_FLOAT_EQ(menu_->settingsPanel->transform.localPosition.y, -1080.0f);
+  EXPECT_FLOAT_EQ(menu_->settingsPanel->transform.localPosition().y, -1080.0f);
   EXPECT_FALSE(menu_->ignoreRaycastPanel->activeSelf());
   EXPECT_TRUE(Press("SkinsButton"));
 }

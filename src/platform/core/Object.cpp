@@ -14,9 +14,9 @@ namespace orb {
 // ---------------------------------------------------------------- Transform
 
 glm::mat4 Transform::LocalMatrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition);
-  m *= glm::mat4_cast(localRotation);
-  return glm::scale(m, localScale);
+  glm::mat4 m = glm::translate(glm::mat4(1.0f), localPosition_);
+  m *= glm::mat4_cast(localRotation_);
+  return glm::scale(m, localScale_);
 }
 
 glm::mat4 Transform::WorldMatrix() const {
@@ -26,9 +26,9 @@ glm::mat4 Transform::WorldMatrix() const {
 
 glm::mat4 Transform::RenderMatrix(float alpha) const {
   const glm::vec3 position =
-      hasPreviousStepPosition ? glm::mix(previousStepPosition, localPosition, alpha) : localPosition;
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(localRotation);
-  local = glm::scale(local, localScale);
+      hasPreviousStepPosition ? glm::mix(previousStepPosition, localPosition_, alpha) : localPosition_;
+  glm::mat4 local = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(localRotation_);
+  local = glm::scale(local, localScale_);
   const GameObject* parent = owner_.Parent();
   return parent ? parent->transform.RenderMatrix(alpha) * local : local;
 }
@@ -41,26 +41,26 @@ bool IsIdentityRoot(const GameObject& o) {
   const Transform& t = o.transform;
   const auto bits = [](float v) { return std::bit_cast<uint32_t>(v); };
   constexpr uint32_t kZero = 0u, kOne = 0x3F800000u;  // +0 and 1 exactly
-  return bits(t.localPosition.x) == kZero && bits(t.localPosition.y) == kZero && bits(t.localPosition.z) == kZero &&
-         bits(t.localRotation.w) == kOne && bits(t.localRotation.x) == kZero && bits(t.localRotation.y) == kZero &&
-         bits(t.localRotation.z) == kZero && bits(t.localScale.x) == kOne && bits(t.localScale.y) == kOne &&
-         bits(t.localScale.z) == kOne;
+  return bits(t.localPosition().x) == kZero && bits(t.localPosition().y) == kZero && bits(t.localPosition().z) == kZero &&
+         bits(t.localRotation().w) == kOne && bits(t.localRotation().x) == kZero && bits(t.localRotation().y) == kZero &&
+         bits(t.localRotation().z) == kZero && bits(t.localScale().x) == kOne && bits(t.localScale().y) == kOne &&
+         bits(t.localScale().z) == kOne;
 }
 }  // namespace
 
 glm::vec3 Transform::Position() const {
   const GameObject* parent = owner_.Parent();
-  if (!parent) return localPosition;
+  if (!parent) return localPosition_;
   // The identity matrix times the point, as the product computes it: every
   // finite coordinate comes back as it is, except that -0 sums to +0.
-  if (IsIdentityRoot(*parent)) return localPosition + glm::vec3(0.0f);
-  return glm::vec3(parent->transform.WorldMatrix() * glm::vec4(localPosition, 1.0f));
+  if (IsIdentityRoot(*parent)) return localPosition_ + glm::vec3(0.0f);
+  return glm::vec3(parent->transform.WorldMatrix() * glm::vec4(localPosition_, 1.0f));
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
   const GameObject* parent = owner_.Parent();
   if (!parent) {
-    localPosition = world;
+    SetLocalPosition(world);
     return;
   }
   const glm::mat4 parentMatrix = parent->transform.WorldMatrix();
@@ -69,31 +69,31 @@ void Transform::SetPosition(const glm::vec3& world) {
     // local position reaches the asked one, so the current one stays.
     return;
   }
-  localPosition = glm::vec3(glm::inverse(parentMatrix) * glm::vec4(world, 1.0f));
+  SetLocalPosition(glm::vec3(glm::inverse(parentMatrix) * glm::vec4(world, 1.0f)));
 }
 
 glm::quat Transform::Rotation() const {
   const GameObject* parent = owner_.Parent();
-  return parent ? parent->transform.Rotation() * localRotation : localRotation;
+  return parent ? parent->transform.Rotation() * localRotation_ : localRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
   const GameObject* parent = owner_.Parent();
-  localRotation = parent ? glm::inverse(parent->transform.Rotation()) * world : world;
+  SetLocalRotation(parent ? glm::inverse(parent->transform.Rotation()) * world : world);
 }
 
 glm::vec3 Transform::LossyScale() const {
   const GameObject* parent = owner_.Parent();
-  return parent ? parent->transform.LossyScale() * localScale : localScale;
+  return parent ? parent->transform.LossyScale() * localScale_ : localScale_;
 }
 
 void Transform::SetLocalAngle(float degrees) {
-  localRotation = glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 0.0f, 1.0f));
+  SetLocalRotation(glm::angleAxis(glm::radians(degrees), glm::vec3(0.0f, 0.0f, 1.0f)));
 }
 
 float Transform::LocalAngle() const {
   // Angle of the rotated x axis in the view plane.
-  const glm::vec3 x = localRotation * glm::vec3(1.0f, 0.0f, 0.0f);
+  const glm::vec3 x = localRotation_ * glm::vec3(1.0f, 0.0f, 0.0f);
   return glm::degrees(std::atan2(x.y, x.x));
 }
 
@@ -128,6 +128,7 @@ bool GameObject::IsPersistent() const {
 void GameObject::SetActive(bool value) {
   if (activeSelf_ == value || destroyed_) return;
   activeSelf_ = value;
+  transform.MarkChanged(Transform::kActiveChanged);
   std::vector<GameObject*> changed;
   RefreshHierarchy(changed);
   engine_.AfterHierarchyChange(changed);
@@ -165,11 +166,14 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     transform.SetPosition(worldPos);
     transform.SetRotation(worldRot);
     const glm::vec3 parentScale = parent_ ? parent_->transform.LossyScale() : glm::vec3(1.0f);
+    glm::vec3 scale = transform.localScale();
     for (int axis = 0; axis < 3; ++axis) {
       // A parent axis scaled to nothing keeps the child's own scale on it.
-      if (parentScale[axis] != 0.0f) transform.localScale[axis] = worldScale[axis] / parentScale[axis];
+      if (parentScale[axis] != 0.0f) scale[axis] = worldScale[axis] / parentScale[axis];
     }
+    transform.SetLocalScale(scale);
   }
+  transform.MarkChanged(Transform::kParentChanged);
   std::vector<GameObject*> changed;
   const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   if (now != activeInHierarchy_) RefreshHierarchy(changed);

@@ -24,19 +24,48 @@ namespace orb {
 class Engine;
 class GameObject;
 class Collider;
+class Transform;
 struct Collision;
 
 // ---------------------------------------------------------------- Transform
 
+// Told once when a watched transform's change flags go from none to some,
+// so a system can keep a short list of what changed instead of comparing
+// every object it follows on every step.
+class TransformWatcher {
+ public:
+  virtual void OnTransformChanged(Transform& transform) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
+
 // Position, rotation and scale relative to the parent. World values are
 // computed through the parent chain on demand.
+//
+// Every change goes through the setters, which set change flags: position,
+// rotation, scale, and (from GameObject) parent, layer and active state. The
+// flags stay set until the watcher's owner clears them; the watcher, if any,
+// hears of the first change after a clear.
 class Transform {
  public:
-  glm::vec3 localPosition{0.0f};
-  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 localScale{1.0f};
-
   explicit Transform(GameObject& owner) : owner_(owner) {}
+
+  const glm::vec3& localPosition() const { return localPosition_; }
+  const glm::quat& localRotation() const { return localRotation_; }
+  const glm::vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(const glm::vec3& position) {
+    localPosition_ = position;
+    MarkChanged(kPositionChanged);
+  }
+  void SetLocalRotation(const glm::quat& rotation) {
+    localRotation_ = rotation;
+    MarkChanged(kRotationChanged);
+  }
+  void SetLocalScale(const glm::vec3& scale) {
+    localScale_ = scale;
+    MarkChanged(kScaleChanged);
+  }
 
   glm::mat4 LocalMatrix() const;
   glm::mat4 WorldMatrix() const;
@@ -64,9 +93,34 @@ class Transform {
   glm::vec3 previousStepPosition{0.0f};
   glm::mat4 RenderMatrix(float alpha) const;
 
+  // ---- change flags (a value written equal to the old one counts as a change)
+  enum Change : uint8_t {
+    kPositionChanged = 1,
+    kRotationChanged = 2,
+    kScaleChanged = 4,
+    kParentChanged = 8,
+    kLayerChanged = 16,
+    kActiveChanged = 32,
+  };
+  uint8_t changes() const { return changes_; }
+  void ClearChanges() { changes_ = 0; }
+  void MarkChanged(uint8_t what) {
+    const bool first = changes_ == 0;
+    changes_ |= what;
+    if (first && watcher_) watcher_->OnTransformChanged(*this);
+  }
+  // One watcher at most (null: none); it must stop watching before it goes.
+  TransformWatcher* watcher() const { return watcher_; }
+  void SetWatcher(TransformWatcher* watcher) { watcher_ = watcher; }
+
   GameObject& Owner() const { return owner_; }
 
  private:
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale_{1.0f};
+  uint8_t changes_ = 0;
+  TransformWatcher* watcher_ = nullptr;
   GameObject& owner_;
 };
 
@@ -143,8 +197,14 @@ class GameObject {
  public:
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;  // physics layer, 0..31
   Transform transform{*this};
+
+  // Physics layer, 0..31; a change sets the transform's layer change flag.
+  int layer() const { return layer_; }
+  void SetLayer(int layer) {
+    layer_ = layer;
+    transform.MarkChanged(Transform::kLayerChanged);
+  }
 
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
@@ -189,6 +249,7 @@ class GameObject {
   void Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
   Engine& engine_;
+  int layer_ = 0;
   GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

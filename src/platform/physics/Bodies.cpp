@@ -243,7 +243,7 @@ void Collider::Build() {
 
   std::vector<std::unique_ptr<b2Shape>> shapes;
   CreateShapes(ComputeFrame(), shapes);
-  cachedLayer_ = gameObject().layer;  // read by the world's contact filter
+  cachedLayer_ = gameObject().layer();  // read by the world's contact filter
   b2FixtureDef fd;
   fd.isSensor = isTrigger_;
   fd.density = isTrigger_ ? 0.0f : 1.0f;
@@ -270,10 +270,14 @@ void Collider::Build() {
   world_->WakeAround(fixtures_);
   CaptureState();
   world_->IndexAdd(*this);
+  world_->Follow(*this);
 }
 
 void Collider::Teardown() {
-  if (world_) world_->IndexRemove(*this);
+  if (world_) {
+    world_->Unfollow(*this);
+    world_->IndexRemove(*this);
+  }
   if (body_ && world_) {
     for (b2Fixture* f : fixtures_) body_->DestroyFixture(f);
     if (attachedRigidbody_) {
@@ -289,7 +293,10 @@ void Collider::Teardown() {
 }
 
 void Collider::ForgetBody() {
-  if (world_) world_->IndexRemove(*this);
+  if (world_) {
+    world_->Unfollow(*this);
+    world_->IndexRemove(*this);
+  }
   fixtures_.clear();
   body_ = nullptr;
   attachedRigidbody_ = nullptr;
@@ -325,16 +332,16 @@ Collider::ShapeFrame Collider::ComputeFrame() const {
 void Collider::CaptureState() {
   const GameObject& self = gameObject();
   cachedParent_ = self.Parent();
-  cachedLayer_ = self.layer;
+  cachedLayer_ = self.layer();
   Watch* w = world_ ? world_->WatchOf(*this) : nullptr;
   if (w) {
     w->object = &self;
     w->parent = cachedParent_;
     w->layer = cachedLayer_;
     w->isStatic = isStatic_;
-    w->position = self.transform.localPosition;
-    w->rotation = self.transform.localRotation;
-    w->scale = self.transform.localScale;
+    w->position = self.transform.localPosition();
+    w->rotation = self.transform.localRotation();
+    w->scale = self.transform.localScale();
   }
   if (isStatic_) {
     chain_.reset();
@@ -344,13 +351,13 @@ void Collider::CaptureState() {
   chain_->nodes.clear();
   const GameObject* bodyObject = attachedRigidbody_ ? &attachedRigidbody_->gameObject() : nullptr;
   for (const GameObject* o = &self; o && o != bodyObject; o = o->Parent()) {
-    chain_->nodes.push_back({o, o->transform.localPosition, o->transform.localRotation, o->transform.localScale});
+    chain_->nodes.push_back({o, o->transform.localPosition(), o->transform.localRotation(), o->transform.localScale()});
   }
-  if (bodyObject) chain_->bodyObjectScale = bodyObject->transform.localScale;
+  if (bodyObject) chain_->bodyObjectScale = bodyObject->transform.localScale();
 }
 
 void Collider::ApplyFilter() {
-  const int layer = gameObject().layer;
+  const int layer = gameObject().layer();
   if (layer < 0 || layer >= kLayerCount) {
     Log::Error("Collider on '{}': layer {} is outside 0..31; it collides with nothing", gameObject().name, layer);
   }
@@ -371,12 +378,12 @@ void Collider::SyncBeforeStep() {
     Refresh();  // re-parented: it may belong to another body now
     return;
   }
-  if (self.layer != cachedLayer_) ApplyFilter();
+  if (self.layer() != cachedLayer_) ApplyFilter();
   if (isStatic_) {
     const Watch* s = world_->WatchOf(*this);
     const Transform& t = self.transform;
-    const bool moved = !s || t.localPosition != s->position || t.localRotation != s->rotation;
-    if (!moved && t.localScale == s->scale) return;
+    const bool moved = !s || t.localPosition() != s->position || t.localRotation() != s->rotation;
+    if (!moved && t.localScale() == s->scale) return;
     if (moved && world_->StaticBodyAt(glm::vec2(t.Position())) != body_) {
       Refresh();  // into another cell's body
       return;
@@ -393,11 +400,11 @@ void Collider::SyncBeforeStep() {
     return;
   }
   bool changed = !chain_ || (attachedRigidbody_ &&
-                             attachedRigidbody_->gameObject().transform.localScale != chain_->bodyObjectScale);
+                             attachedRigidbody_->gameObject().transform.localScale() != chain_->bodyObjectScale);
   for (size_t i = 0; !changed && i < chain_->nodes.size(); ++i) {
     const NodeState& s = chain_->nodes[i];
     const Transform& t = s.node->transform;
-    changed = t.localPosition != s.position || t.localRotation != s.rotation || t.localScale != s.scale;
+    changed = t.localPosition() != s.position || t.localRotation() != s.rotation || t.localScale() != s.scale;
   }
   if (!changed) return;
   if (!UpdateShapes(ComputeFrame(), fixtures_)) {
@@ -535,7 +542,7 @@ bool EdgeCollider2D::UpdateShapes(const ShapeFrame& frame, const std::vector<b2F
 GameObject& CreateArenaWalls(Engine& engine, glm::vec2 min, glm::vec2 max, int layer, GameObject* parent) {
   GameObject& walls = engine.CreateObject("Walls", parent);
   walls.tag = "Block";
-  walls.layer = layer;
+  walls.SetLayer(layer);
   walls.AddComponent<EdgeCollider2D>(
       std::vector<glm::vec2>{{min.x, min.y}, {max.x, min.y}, {max.x, max.y}, {min.x, max.y}}, true);
   return walls;
@@ -599,7 +606,7 @@ void Rigidbody2D::CreateBody() {
     body_->SetLinearVelocity(ToMetres(*pendingVelocity_));
     pendingVelocity_.reset();
   }
-  t.previousStepPosition = t.localPosition;
+  t.previousStepPosition = t.localPosition();
   t.hasPreviousStepPosition = true;
   CaptureState();
   ReattachColliders();
@@ -739,7 +746,7 @@ void Rigidbody2D::MovePosition(glm::vec2 position) {
   Transform& t = transform();
   const glm::vec3 world = t.Position();
   t.SetPosition(glm::vec3(position, world.z));
-  t.previousStepPosition = t.localPosition;
+  t.previousStepPosition = t.localPosition();
   if (!body_) return;
   body_->SetTransform(ToMetres(position), body_->GetAngle());
   TouchQueryIndex();
@@ -767,14 +774,14 @@ void Rigidbody2D::TouchQueryIndex() {
 void Rigidbody2D::CaptureState() {
   const Transform& t = transform();
   cachedParent_ = gameObject().Parent();
-  cachedPosition_ = t.localPosition;
-  cachedRotation_ = t.localRotation;
+  cachedPosition_ = t.localPosition();
+  cachedRotation_ = t.localRotation();
 }
 
 void Rigidbody2D::SyncBeforeStep() {
   if (!body_) return;
   const Transform& t = transform();
-  if (t.localPosition == cachedPosition_ && t.localRotation == cachedRotation_ && gameObject().Parent() == cachedParent_) {
+  if (t.localPosition() == cachedPosition_ && t.localRotation() == cachedRotation_ && gameObject().Parent() == cachedParent_) {
     return;
   }
   // Game code moved the object (a spawn, a rebirth): the body follows.
@@ -786,22 +793,21 @@ void Rigidbody2D::SyncBeforeStep() {
 void Rigidbody2D::SnapIfMoved() {
   if (!body_) return;
   Transform& t = transform();
-  if (t.localPosition != cachedPosition_ || gameObject().Parent() != cachedParent_) {
-    t.previousStepPosition = t.localPosition;
+  if (t.localPosition() != cachedPosition_ || gameObject().Parent() != cachedParent_) {
+    t.previousStepPosition = t.localPosition();
   }
 }
 
 void Rigidbody2D::SyncAfterStep(ParentFrame& frame) {
   if (!body_) return;
   Transform& t = transform();
-  t.previousStepPosition = t.localPosition;
+  t.previousStepPosition = t.localPosition();
   t.hasPreviousStepPosition = true;
   if (bodyType_ == BodyType::Static || !body_->IsAwake()) return;
   const glm::vec2 p = ToUnits(body_->GetPosition());
   const GameObject* parent = gameObject().Parent();
   if (!parent) {
-    t.localPosition.x = p.x;
-    t.localPosition.y = p.y;
+    t.SetLocalPosition(glm::vec3(p.x, p.y, t.localPosition().z));
   } else {
     // As Transform::Position and SetPosition compute it, with the parent's
     // matrices shared by the bodies under the same parent.
@@ -812,8 +818,8 @@ void Rigidbody2D::SyncAfterStep(ParentFrame& frame) {
       frame.invertible = !(std::fabs(glm::determinant(frame.world)) < 1e-12f);
       if (frame.invertible) frame.inverse = glm::inverse(frame.world);
     }
-    const float z = glm::vec3(frame.world * glm::vec4(t.localPosition, 1.0f)).z;
-    if (frame.invertible) t.localPosition = glm::vec3(frame.inverse * glm::vec4(p.x, p.y, z, 1.0f));
+    const float z = glm::vec3(frame.world * glm::vec4(t.localPosition(), 1.0f)).z;
+    if (frame.invertible) t.SetLocalPosition(glm::vec3(frame.inverse * glm::vec4(p.x, p.y, z, 1.0f)));
   }
   if (!fixedRotation_) t.SetRotation(glm::angleAxis(body_->GetAngle(), glm::vec3(0.0f, 0.0f, 1.0f)));
   CaptureState();

@@ -14,6 +14,8 @@
 //   it and its body) is watched: moving or scaling an ancestor above that is
 //   not noticed; call Collider::Refresh(). Re-parenting a collider's own
 //   object is noticed (a bomb leaving its thrower becomes a static trigger).
+//   A static collider's object is watched through its transform's change
+//   flags, so a step looks only at the static colliders that changed.
 // - After a step, body positions are written back to the objects (x and y;
 //   z is kept) and Transform::previousStepPosition records the position
 //   before the step, for interpolated drawing.
@@ -366,7 +368,7 @@ struct PhysicsCounters {
   long collisionStays = 0;
 };
 
-class PhysicsWorld : public EngineSystem {
+class PhysicsWorld : public EngineSystem, private TransformWatcher {
  public:
   explicit PhysicsWorld(Engine& engine, PhysicsSettings settings = {});
   ~PhysicsWorld() override;
@@ -423,6 +425,13 @@ class PhysicsWorld : public EngineSystem {
   void Register(Rigidbody2D& body);
   void Unregister(Rigidbody2D& body);
   void RefilterAll();
+  // What each step checks: every collider on a body, and the static ones
+  // whose object's transform has changed since the last step (its change
+  // flags; the world watches the objects of its static colliders).
+  void Follow(Collider& collider);
+  void Unfollow(Collider& collider);
+  void OnTransformChanged(Transform& transform) override;
+  void SyncColliders();
   // The per-step record of a registered collider; null for one not registered here.
   physics_internal::Watch* WatchOf(const Collider& collider);
   // The static body that holds static colliders at that world position.

@@ -138,6 +138,13 @@ inline constexpr float kQueryMinCell = 0.5f;
 
 struct WorldState {
   std::vector<Watch> watches;  // one per registry slot
+  // Objects of static colliders whose transform changed since the last step
+  // (an object may appear twice), and the live colliders on bodies, by
+  // registry slot; the colliders a step syncs, in registry order.
+  std::vector<GameObject*> changedObjects;
+  std::vector<Collider*> attached;
+  std::vector<GameObject*> changedScratch;
+  std::vector<Collider*> syncScratch;
   std::array<QueryLayer, kLayerCount> queryLayers;
   uint64_t queryStamp = 0;  // one per query, to take each collider once
   std::vector<Collider*> queryCandidates;

@@ -82,6 +82,7 @@ PhysicsWorld::~PhysicsWorld() {
   // Components may outlive the world: they forget it, and b2World frees the rest.
   for (Collider* c : colliders_) {
     if (!c) continue;
+    if (c->isStatic_ && c->gameObject().transform.watcher() == this) c->gameObject().transform.SetWatcher(nullptr);
     c->fixtures_.clear();
     c->body_ = nullptr;
     c->attachedRigidbody_ = nullptr;
@@ -231,34 +232,7 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
   for (size_t i = 0; i < bodies_.size(); ++i) {
     if (bodies_[i]) bodies_[i]->SyncBeforeStep();
   }
-  // Thousands of static items: the packed records are read in order and each
-  // object's transform is fetched ahead, since a check is a few compares and
-  // the rest is waiting for memory. A collider is synced in full only when
-  // its object differs from what the last sync saw, or when it sits on a body.
-  constexpr size_t kAhead = 24;
-  const size_t count = colliders_.size();
-  const Watch* watches = state_->watches.data();
-  for (size_t i = 0; i < count; ++i) {
-    if (i + kAhead < count) {
-      if (const GameObject* ahead = watches[i + kAhead].object) {
-        const char* at = reinterpret_cast<const char*>(&ahead->layer);
-        __builtin_prefetch(at);
-        __builtin_prefetch(at + 64);
-        __builtin_prefetch(at + 88);
-      }
-    }
-    const Watch& w = watches[i];
-    if (!w.object) continue;
-    if (w.isStatic) {
-      const GameObject& o = *w.object;
-      const Transform& t = o.transform;
-      if (o.Parent() == w.parent && o.layer == w.layer && t.localPosition == w.position &&
-          t.localRotation == w.rotation && t.localScale == w.scale) {
-        continue;
-      }
-    }
-    if (colliders_[i]) colliders_[i]->SyncBeforeStep();
-  }
+  SyncColliders();
   state_->begins.clear();
   stepping_ = true;
   world_->Step(fixedDeltaTime, settings_.velocityIterations, settings_.positionIterations);
@@ -272,6 +246,73 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
     if (q.moving > 0) q.dirty = true;  // the step moved its bodies
   }
   Dispatch();
+}
+
+void PhysicsWorld::Follow(Collider& c) {
+  if (c.isStatic_) {
+    Transform& t = c.gameObject().transform;
+    t.SetWatcher(this);
+    // Changes made while nobody watched (a respawn moves the item before it
+    // is shown) are looked at once; later ones tell the world themselves.
+    if (t.changes() != 0) state_->changedObjects.push_back(&c.gameObject());
+    return;
+  }
+  if (!c.attachedRigidbody_) return;
+  std::vector<Collider*>& attached = state_->attached;
+  const auto at = std::lower_bound(attached.begin(), attached.end(), &c, [](const Collider* x, const Collider* y) {
+    return x->registryIndex_ < y->registryIndex_;
+  });
+  if (at == attached.end() || *at != &c) attached.insert(at, &c);
+}
+
+void PhysicsWorld::Unfollow(Collider& c) {
+  if (c.isStatic_) {
+    GameObject& o = c.gameObject();
+    for (const auto& component : o.Components()) {
+      const auto* other = dynamic_cast<const Collider*>(component.get());
+      if (other && other != &c && other->world_ == this && other->isStatic_ && other->IsLive()) return;
+    }
+    if (o.transform.watcher() == this) o.transform.SetWatcher(nullptr);
+    if (o.transform.changes() != 0) std::erase(state_->changedObjects, &o);
+    return;
+  }
+  std::vector<Collider*>& attached = state_->attached;
+  const auto at = std::lower_bound(attached.begin(), attached.end(), &c, [](const Collider* x, const Collider* y) {
+    return x->registryIndex_ < y->registryIndex_;
+  });
+  if (at != attached.end() && *at == &c) attached.erase(at);
+}
+
+void PhysicsWorld::OnTransformChanged(Transform& transform) {
+  state_->changedObjects.push_back(&transform.Owner());
+}
+
+void PhysicsWorld::SyncColliders() {
+  // The static colliders of the changed objects; their flags are cleared
+  // first, so a change made by a sync itself is noticed at the next step.
+  std::vector<GameObject*>& changed = state_->changedScratch;
+  changed.clear();
+  changed.swap(state_->changedObjects);
+  std::vector<Collider*>& order = state_->syncScratch;
+  order.clear();
+  for (GameObject* o : changed) {
+    o->transform.ClearChanges();
+    for (const auto& component : o->Components()) {
+      auto* c = dynamic_cast<Collider*>(component.get());
+      if (c && c->world_ == this && c->isStatic_ && c->IsLive()) order.push_back(c);
+    }
+  }
+  const auto byIndex = [](const Collider* x, const Collider* y) { return x->registryIndex_ < y->registryIndex_; };
+  std::sort(order.begin(), order.end(), byIndex);
+  order.erase(std::unique(order.begin(), order.end()), order.end());
+  // With the colliders on bodies, in registry order: a sync that rebuilds a
+  // collider creates its fixtures in the same order as a walk of the registry.
+  const size_t statics = order.size();
+  order.insert(order.end(), state_->attached.begin(), state_->attached.end());
+  std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(statics), order.end(), byIndex);
+  for (Collider* c : order) {
+    if (WatchOf(*c)) c->SyncBeforeStep();
+  }
 }
 
 void PhysicsWorld::OnRender(float /*interpolation*/) {

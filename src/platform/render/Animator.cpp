@@ -28,15 +28,15 @@ void Animator::Apply(const Offset& next) {
   // Take the last offset off the object it was put on, then put the new one on.
   if (appliedTo_ != nullptr && !appliedTo_->IsDestroyed()) {
     Transform& t = appliedTo_->transform;
-    t.localScale /= applied_.scale;
-    t.localRotation = t.localRotation * glm::inverse(applied_.rotation);
-    t.localPosition -= applied_.position;
+    t.SetLocalScale(t.localScale() / applied_.scale);
+    t.SetLocalRotation(t.localRotation() * glm::inverse(applied_.rotation));
+    t.SetLocalPosition(t.localPosition() - applied_.position);
   }
   GameObject& target = Target();
   Transform& t = target.transform;
-  t.localScale *= next.scale;
-  t.localRotation = t.localRotation * next.rotation;
-  t.localPosition += next.position;
+  t.SetLocalScale(t.localScale() * next.scale);
+  t.SetLocalRotation(t.localRotation() * next.rotation);
+  t.SetLocalPosition(t.localPosition() + next.position);
   applied_ = next;
   appliedTo_ = &target;
 }

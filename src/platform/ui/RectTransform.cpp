@@ -64,7 +64,8 @@ glm::vec2 RectTransform::AnchorPoint() const {
 
 void RectTransform::Sync() const {
   if (gameObject().GetComponent<Canvas>()) return;
-  glm::vec3& local = gameObject().transform.localPosition;
+  Transform& transform = gameObject().transform;
+  const glm::vec3& local = transform.localPosition();
   const glm::vec2 current(local.x, local.y);
   const glm::vec2 anchor = AnchorPoint();
   if (!synced_) {
@@ -76,8 +77,7 @@ void RectTransform::Sync() const {
     anchored_ = current - anchor;
   }
   const glm::vec2 placed = anchor + anchored_;
-  local.x = placed.x;
-  local.y = placed.y;
+  transform.SetLocalPosition(glm::vec3(placed, local.z));
   lastLocal_ = placed;
 }
 
@@ -92,8 +92,8 @@ void RectTransform::SetAnchoredPosition(glm::vec2 position) {
   anchoredSet_ = true;
   if (synced_) {
     const glm::vec2 placed = AnchorPoint() + anchored_;
-    gameObject().transform.localPosition.x = placed.x;
-    gameObject().transform.localPosition.y = placed.y;
+    Transform& transform = gameObject().transform;
+    transform.SetLocalPosition(glm::vec3(placed, transform.localPosition().z));
     lastLocal_ = placed;
   } else {
     Sync();
@@ -169,8 +169,8 @@ void RectTransform::SetScreenPosition(glm::vec2 screen) {
     inParent = glm::vec2(v);
   }
   Sync();
-  gameObject().transform.localPosition.x = inParent.x;
-  gameObject().transform.localPosition.y = inParent.y;
+  Transform& transform = gameObject().transform;
+  transform.SetLocalPosition(glm::vec3(inParent, transform.localPosition().z));
   Sync();
 }
 

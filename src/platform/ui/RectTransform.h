@@ -6,9 +6,9 @@
 //   size            = parent size * (anchorMax - anchorMin) + sizeDelta
 //   anchor point    = parent's lower-left + parent size * lerp(anchorMin, anchorMax, pivot)
 //   pivot position  = anchor point + anchoredPosition
-// The object's transform.localPosition is the pivot's position in the
+// The object's transform.localPosition() is the pivot's position in the
 // parent's local coordinates (origin at the parent's pivot), so moving
-// transform.localPosition moves the rectangle too: a menu panel slides by
+// transform.localPosition() moves the rectangle too: a menu panel slides by
 // writing its local position between (0, 0) and (0, -1080). Changing the
 // anchors or the parent's size keeps anchoredPosition. Rotation and scale of
 // the transform apply about the pivot.
@@ -71,7 +71,7 @@ class RectTransform : public Component {
   // The rectangle's centre on the screen.
   glm::vec2 ScreenCenter() const;
 
-  // Brings transform.localPosition and anchoredPosition into agreement:
+  // Brings transform.localPosition() and anchoredPosition into agreement:
   // a local position written since the last sync wins; otherwise the anchored
   // position is re-applied (the parent may have changed size).
   void Sync() const;

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -375,10 +376,10 @@ TEST(Transform, WorldValuesFollowTheParentChain) {
   Engine engine;
   GameObject& parent = engine.CreateObject("p");
   GameObject& child = engine.CreateObject("c", &parent);
-  parent.transform.localPosition = {10, 0, 0};
-  parent.transform.localScale = {2, 2, 1};
+  parent.transform.SetLocalPosition({10, 0, 0});
+  parent.transform.SetLocalScale({2, 2, 1});
   parent.transform.SetLocalAngle(90.0f);
-  child.transform.localPosition = {1, 0, 0};
+  child.transform.SetLocalPosition({1, 0, 0});
   const glm::vec3 p = child.transform.Position();
   EXPECT_NEAR(p.x, 10.0f, 1e-5f);
   EXPECT_NEAR(p.y, 2.0f, 1e-5f);
@@ -387,7 +388,61 @@ TEST(Transform, WorldValuesFollowTheParentChain) {
   EXPECT_NEAR(child.transform.Position().y, 0.0f, 1e-5f);
   EXPECT_NEAR(parent.transform.LocalAngle(), 90.0f, 1e-4f);
   child.SetParent(nullptr, true);
-  EXPECT_NEAR(child.transform.localScale.x, 2.0f, 1e-5f);
+  EXPECT_NEAR(child.transform.localScale().x, 2.0f, 1e-5f);
+}
+
+// Every way of changing an object sets its own change flag, and a watcher
+// hears only of the first change after the flags were cleared.
+TEST(Transform, EveryChangeSetsItsFlagAndTellsTheWatcherOnce) {
+  struct Counter : TransformWatcher {
+    int told = 0;
+    void OnTransformChanged(Transform&) override { ++told; }
+  };
+  struct Case {
+    const char* what;
+    std::function<void(GameObject&, GameObject&)> change;
+    uint8_t flag;
+  };
+  const std::vector<Case> cases = {
+      {"local position", [](GameObject& o, GameObject&) { o.transform.SetLocalPosition({1, 2, 3}); },
+       Transform::kPositionChanged},
+      {"world position", [](GameObject& o, GameObject&) { o.transform.SetPosition({4, 5, 0}); },
+       Transform::kPositionChanged},
+      {"same position again", [](GameObject& o, GameObject&) { o.transform.SetLocalPosition(o.transform.localPosition()); },
+       Transform::kPositionChanged},
+      {"local rotation", [](GameObject& o, GameObject&) { o.transform.SetLocalRotation(glm::quat(0, 0, 0, 1)); },
+       Transform::kRotationChanged},
+      {"angle", [](GameObject& o, GameObject&) { o.transform.SetLocalAngle(30.0f); }, Transform::kRotationChanged},
+      {"world rotation", [](GameObject& o, GameObject&) { o.transform.SetRotation(glm::quat(0, 0, 0, 1)); },
+       Transform::kRotationChanged},
+      {"scale", [](GameObject& o, GameObject&) { o.transform.SetLocalScale({2, 2, 1}); }, Transform::kScaleChanged},
+      {"parent", [](GameObject& o, GameObject& p) { o.SetParent(&p); }, Transform::kParentChanged},
+      {"parent keeping the world", [](GameObject& o, GameObject& p) { o.SetParent(&p, true); },
+       Transform::kParentChanged | Transform::kPositionChanged | Transform::kRotationChanged |
+           Transform::kScaleChanged},
+      {"layer", [](GameObject& o, GameObject&) { o.SetLayer(7); }, Transform::kLayerChanged},
+      {"active", [](GameObject& o, GameObject&) { o.SetActive(false); }, Transform::kActiveChanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine engine;
+    GameObject& parent = engine.CreateObject("p");
+    parent.transform.SetLocalPosition({10, 0, 0});
+    GameObject& o = engine.CreateObject("o");
+    Counter watcher;
+    o.transform.ClearChanges();
+    o.transform.SetWatcher(&watcher);
+    c.change(o, parent);
+    EXPECT_EQ(o.transform.changes(), c.flag);
+    EXPECT_EQ(watcher.told, 1);
+    o.transform.SetLocalPosition({9, 9, 0});  // flags already set: not told again
+    EXPECT_EQ(watcher.told, 1);
+    o.transform.ClearChanges();
+    o.transform.SetLocalScale({3, 3, 1});
+    EXPECT_EQ(watcher.told, 2);
+    EXPECT_EQ(o.transform.changes(), Transform::kScaleChanged);
+    o.transform.SetWatcher(nullptr);
+  }
 }
 
 // Under a root at rest (the game's folders of blobs and items) the world
@@ -403,11 +458,11 @@ TEST(Transform, WorldPositionUnderARootAtRestIsThePreciseProduct) {
                                  std::bit_cast<uint32_t>(v.z)};
   };
   for (const glm::vec3 parentAt : {glm::vec3(0.0f), glm::vec3(-0.0f, 0.0f, 0.0f), glm::vec3(2.0f, 0.0f, 0.0f)}) {
-    root.transform.localPosition = parentAt;
+    root.transform.SetLocalPosition(parentAt);
     for (const float x : values) {
       for (const float y : values) {
-        child.transform.localPosition = {x, y, -0.0f};
-        const glm::vec3 product(root.transform.WorldMatrix() * glm::vec4(child.transform.localPosition, 1.0f));
+        child.transform.SetLocalPosition({x, y, -0.0f});
+        const glm::vec3 product(root.transform.WorldMatrix() * glm::vec4(child.transform.localPosition(), 1.0f));
         ASSERT_EQ(bitsOf(child.transform.Position()), bitsOf(product)) << x << ", " << y << " under " << parentAt.x;
       }
     }
@@ -580,10 +635,10 @@ TEST(Transform, AParentScaledToNothingLeavesTheChildsPositionAlone) {
   Engine engine;
   GameObject& parent = engine.CreateObject("p");
   GameObject& child = engine.CreateObject("c", &parent);
-  child.transform.localPosition = {1, 2, 0};
-  parent.transform.localScale = {0, 0, 1};
+  child.transform.SetLocalPosition({1, 2, 0});
+  parent.transform.SetLocalScale({0, 0, 1});
   child.transform.SetPosition({5, 5, 0});
-  EXPECT_EQ(child.transform.localPosition, glm::vec3(1, 2, 0));
+  EXPECT_EQ(child.transform.localPosition(), glm::vec3(1, 2, 0));
 }
 
 }  // namespace

@@ -74,9 +74,9 @@ class PhysicsTest : public ::testing::Test {
 
   GameObject& Blob(const std::string& name, glm::vec2 at, float radius = 0.5f, int layer = 0) {
     GameObject& o = engine.CreateObject(name);
-    o.layer = layer;
+    o.SetLayer(layer);
     o.tag = "Player";
-    o.transform.localPosition = glm::vec3(at, 0.0f);
+    o.transform.SetLocalPosition(glm::vec3(at, 0.0f));
     o.AddComponent<Rigidbody2D>();
     o.AddComponent<CircleCollider2D>(radius);
     o.AddComponent<Recorder>();
@@ -85,8 +85,8 @@ class PhysicsTest : public ::testing::Test {
   GameObject& Food(const std::string& name, glm::vec2 at, float radius = 0.2f, int layer = 0) {
     GameObject& o = engine.CreateObject(name);
     o.tag = "Food";
-    o.layer = layer;
-    o.transform.localPosition = glm::vec3(at, 0.0f);
+    o.SetLayer(layer);
+    o.transform.SetLocalPosition(glm::vec3(at, 0.0f));
     o.AddComponent<CircleCollider2D>(radius).SetTrigger(true);
     o.AddComponent<Recorder>();
     return o;
@@ -142,7 +142,7 @@ TEST_F(PhysicsTest, ContactsAndFastBodiesAreInWorldUnits) {
   GameObject& fast = Blob("Fast", {-200.0f, 100.0f});
   fast.GetComponent<Rigidbody2D>()->SetVelocity({900.0f, 0.0f});
   Steps(2);
-  EXPECT_FLOAT_EQ(fast.transform.localPosition.x, -200.0f + 2.0f * 900.0f * kStep);
+  EXPECT_FLOAT_EQ(fast.transform.localPosition().x, -200.0f + 2.0f * 900.0f * kStep);
   EXPECT_GE(PhysicsWorld::MaxSpeed(kStep), 900.0f);
 }
 
@@ -151,10 +151,10 @@ TEST_F(PhysicsTest, SeparatedPairGetsNoStayAndBeginsAgainOnReturn) {
   GameObject& b = Blob("B", {0.9f, 0.0f});
   Steps(1);
   ASSERT_EQ(Rec(a).Count("stay", "B"), 1);
-  b.transform.localPosition = {5.0f, 0.0f, 0.0f};  // teleport away
+  b.transform.SetLocalPosition({5.0f, 0.0f, 0.0f});  // teleport away
   Steps(3);
   EXPECT_EQ(Rec(a).Count("stay", "B"), 1);
-  b.transform.localPosition = {0.9f, 0.0f, 0.0f};
+  b.transform.SetLocalPosition({0.9f, 0.0f, 0.0f});
   Steps(1);
   EXPECT_EQ(Rec(a).Count("enter", "B"), 2);
   EXPECT_EQ(Rec(a).Count("stay", "B"), 2);
@@ -224,10 +224,10 @@ TEST_F(PhysicsTest, TriggerEnterComesOnceWhileOverlappingAndAgainAfterRecycling)
   EXPECT_EQ(Rec(blob).Count("trigger", "Food"), 1);
   EXPECT_EQ(Rec(food).Count("trigger", "Blob"), 1);
   EXPECT_EQ(Rec(blob).Count("stay"), 0);  // triggers never stay as body contacts
-  EXPECT_EQ(blob.transform.localPosition, glm::vec3(0.0f));  // a sensor pushes nothing
+  EXPECT_EQ(blob.transform.localPosition(), glm::vec3(0.0f));  // a sensor pushes nothing
   // Eaten: hidden, moved, shown again under the blob.
   food.SetActive(false);
-  food.transform.localPosition = {-0.3f, 0.1f, 0.0f};
+  food.transform.SetLocalPosition({-0.3f, 0.1f, 0.0f});
   Steps(2);
   EXPECT_EQ(Rec(blob).Count("trigger", "Food"), 1);
   food.SetActive(true);
@@ -274,7 +274,7 @@ TEST_P(RestingBlob, NoticesFoodShownOrMovedUnderIt) {
   Steps(1);
   EXPECT_EQ(Rec(blob).Count("trigger", "Shown"), 1);
   Steps(120);
-  moved.transform.localPosition = {-0.2f, 0.0f, 0.0f};
+  moved.transform.SetLocalPosition({-0.2f, 0.0f, 0.0f});
   Steps(1);
   EXPECT_EQ(Rec(blob).Count("trigger", "Moved"), 1);
 }
@@ -310,10 +310,10 @@ TEST_F(PhysicsTest, InactiveBodyDoesNotCollideAndReturnsAtItsTransform) {
   wallBlob.SetActive(false);
   mover.GetComponent<Rigidbody2D>()->SetVelocity({6.0f, 0.0f});
   Steps(60);  // passes straight through where the inactive blob sits
-  EXPECT_GT(mover.transform.localPosition.x, 2.5f);
+  EXPECT_GT(mover.transform.localPosition().x, 2.5f);
   EXPECT_TRUE(Rec(mover).events.empty());
   // Moved while inactive; comes back there, at rest.
-  wallBlob.transform.localPosition = {10.0f, 4.0f, 0.0f};
+  wallBlob.transform.SetLocalPosition({10.0f, 4.0f, 0.0f});
   wallBlob.SetActive(true);
   auto& rb = *wallBlob.GetComponent<Rigidbody2D>();
   EXPECT_EQ(rb.position(), glm::vec2(10.0f, 4.0f));
@@ -331,7 +331,7 @@ TEST_F(PhysicsTest, VelocitySetBeforeTheBodyExistsIsKept) {
   }
   EXPECT_EQ(built->GetComponent<Rigidbody2D>()->velocity(), glm::vec2(3.0f, 0.0f));
   Steps(30);
-  EXPECT_GT(built->transform.localPosition.x, 1.0f);
+  EXPECT_GT(built->transform.localPosition().x, 1.0f);
 }
 
 TEST_F(PhysicsTest, DegeneratePolygonsAreRefusedNotFatal) {
@@ -355,7 +355,7 @@ TEST_F(PhysicsTest, ImpulseAndDampingMoveExactlyAsBox2D) {
   const b2Vec2 impulse(4.0f, -1.0f);
   // Our body: a large collider, so only an exact mass setting gives the same path.
   GameObject& o = engine.CreateObject("Body");
-  o.transform.localPosition = {1.0f, 2.0f, 7.0f};
+  o.transform.SetLocalPosition({1.0f, 2.0f, 7.0f});
   auto& rb = o.AddComponent<Rigidbody2D>();
   rb.SetMass(mass);
   rb.SetLinearDamping(damping);
@@ -381,12 +381,12 @@ TEST_F(PhysicsTest, ImpulseAndDampingMoveExactlyAsBox2D) {
     engine.RunFrame(kStep);
     bare.Step(kStep, 8, 3);
     const glm::vec3 previous = o.transform.previousStepPosition;
-    ASSERT_EQ(o.transform.localPosition.x, body->GetPosition().x) << "step " << i;
-    ASSERT_EQ(o.transform.localPosition.y, body->GetPosition().y) << "step " << i;
+    ASSERT_EQ(o.transform.localPosition().x, body->GetPosition().x) << "step " << i;
+    ASSERT_EQ(o.transform.localPosition().y, body->GetPosition().y) << "step " << i;
     ASSERT_EQ(rb.velocity().x, body->GetLinearVelocity().x);
-    EXPECT_EQ(o.transform.localPosition.z, 7.0f);
+    EXPECT_EQ(o.transform.localPosition().z, 7.0f);
     EXPECT_TRUE(o.transform.hasPreviousStepPosition);
-    EXPECT_NE(previous, o.transform.localPosition);
+    EXPECT_NE(previous, o.transform.localPosition());
   }
   EXPECT_LT(rb.velocity().x, impulse.x / mass * 0.5f);  // damping took most of the speed
 }
@@ -402,7 +402,7 @@ TEST_F(PhysicsTest, RebornBodyIsDrawnAtItsNewSpotNotSweptFromTheOld) {
   auto& respawn = blob.AddComponent<Recorder>();
   respawn.Invoke("Respawn", 0.0f, [&] {
     blob.SetActive(true);
-    blob.transform.localPosition = {6.0f, 2.0f, 0.0f};
+    blob.transform.SetLocalPosition({6.0f, 2.0f, 0.0f});
   });
   engine.RunFrame(kStep);
   const glm::mat4 drawn = blob.transform.RenderMatrix(0.5f);
@@ -448,7 +448,7 @@ TEST_F(PhysicsTest, LayerChangedAtRunTimeTakesEffectNextStep) {
   GameObject& b = Blob("B", {0.9f, 0.0f}, 0.5f, 1);
   Steps(1);
   ASSERT_EQ(Rec(a).Count("stay", "B"), 1);
-  b.layer = 2;
+  b.SetLayer(2);
   Steps(2);
   EXPECT_EQ(Rec(a).Count("stay", "B"), 1);
 }
@@ -458,8 +458,8 @@ TEST_F(PhysicsTest, OverlapQueryRespectsMaskRadiusAndOrder) {
   GameObject& mega = Food("Mega", {2.0f, 0.0f}, 0.5f, 5);
   GameObject& p2 = Blob("P2", {-2.0f, 0.0f}, 0.5f, 3);
   GameObject& box = engine.CreateObject("Box");
-  box.layer = 5;
-  box.transform.localPosition = {0.0f, 3.0f, 0.0f};
+  box.SetLayer(5);
+  box.transform.SetLocalPosition({0.0f, 3.0f, 0.0f});
   box.AddComponent<BoxCollider2D>(glm::vec2(2.0f, 1.0f));
   auto names = [](const std::vector<Collider*>& hits) {
     std::string s;
@@ -493,7 +493,7 @@ TEST_F(PhysicsTest, ArenaWallsKeepAFastBodyInsideAndReportBlock) {
   rb.SetVelocity({400.0f, 130.0f});  // several wall widths per step
   for (int i = 0; i < 240; ++i) {
     engine.RunFrame(kStep);
-    const glm::vec3 p = blob.transform.localPosition;
+    const glm::vec3 p = blob.transform.localPosition();
     ASSERT_LE(std::abs(p.x), 5.0f) << "step " << i;
     ASSERT_LE(std::abs(p.y), 5.0f) << "step " << i;
   }
@@ -501,7 +501,7 @@ TEST_F(PhysicsTest, ArenaWallsKeepAFastBodyInsideAndReportBlock) {
   EXPECT_GE(Rec(blob).Count("enter", "Walls"), 1);
   // Pressed into a corner it touches two segments of one collider: still one stay per step.
   rb.SetVelocity({0.0f, 0.0f});
-  blob.transform.localPosition = {4.5f, 4.5f, 0.0f};
+  blob.transform.SetLocalPosition({4.5f, 4.5f, 0.0f});
   blob.AddComponent<Pusher>().target = {10.0f, 10.0f};
   Steps(2);
   Rec(blob).events.clear();
@@ -516,7 +516,7 @@ TEST_F(PhysicsTest, ChildColliderJoinsParentBodyFollowsScaleAndReportsToBoth) {
   auto& nodeRec = node.AddComponent<Recorder>();
   player.GetComponent<CircleCollider2D>()->SetEnabled(false);
   EXPECT_EQ(ghost.attachedRigidbody(), player.GetComponent<Rigidbody2D>());
-  node.transform.localScale = {3.0f, 3.0f, 1.0f};
+  node.transform.SetLocalScale({3.0f, 3.0f, 1.0f});
   GameObject& other = Blob("Other", {1.9f, 0.0f});
   Steps(1);
   EXPECT_FLOAT_EQ(ghost.WorldRadius(), 1.5f);
@@ -542,8 +542,8 @@ TEST_F(PhysicsTest, ChildColliderJoinsParentBodyFollowsScaleAndReportsToBoth) {
 // under another moving body's object.
 TEST_F(PhysicsTest, BodiesUnderParentsAndUnderOtherBodiesAreWrittenBackWhereTheyAre) {
   GameObject& folder = engine.CreateObject("Folder");
-  folder.transform.localPosition = {5.0f, -3.0f, 0.0f};
-  folder.transform.localScale = {2.0f, 2.0f, 1.0f};
+  folder.transform.SetLocalPosition({5.0f, -3.0f, 0.0f});
+  folder.transform.SetLocalScale({2.0f, 2.0f, 1.0f});
   folder.transform.SetLocalAngle(30.0f);
   const auto addBody = [](GameObject& o, glm::vec2 velocity) {
     o.AddComponent<Rigidbody2D>().SetVelocity(velocity);
@@ -551,7 +551,7 @@ TEST_F(PhysicsTest, BodiesUnderParentsAndUnderOtherBodiesAreWrittenBackWhereThey
   };
   const auto body = [&](const char* name, GameObject* parent, glm::vec2 velocity) -> GameObject& {
     GameObject& o = engine.CreateObject(name, parent);
-    o.transform.localPosition = {1.0f, 1.0f, 0.0f};
+    o.transform.SetLocalPosition({1.0f, 1.0f, 0.0f});
     addBody(o, velocity);
     return o;
   };
@@ -619,10 +619,45 @@ TEST_F(PhysicsTest, GrowingStaticTriggerReachesABlob) {
   GameObject& blast = Food("Blast", {3.0f, 0.0f}, 0.5f);
   Steps(2);
   EXPECT_EQ(Rec(blob).Count("trigger", "Blast"), 0);
-  blast.transform.localScale = {6.0f, 6.0f, 1.0f};
+  blast.transform.SetLocalScale({6.0f, 6.0f, 1.0f});
   Steps(1);
   EXPECT_EQ(Rec(blob).Count("trigger", "Blast"), 1);
   EXPECT_FLOAT_EQ(blast.GetComponent<CircleCollider2D>()->WorldRadius(), 3.0f);
+}
+
+// A step looks only at static colliders whose object changed; changes made
+// while the collider was off, and changes to an object keeping a second
+// collider after its first was switched off, still count.
+TEST_F(PhysicsTest, StaticCollidersFollowChangesMadeWhileOffAndWithASecondColliderLeft) {
+  GameObject& blob = Blob("Blob", {0.0f, 0.0f});
+  GameObject& item = Food("Item", {20.0f, 0.0f});
+  auto& second = item.AddComponent<CircleCollider2D>(0.2f);
+  second.SetTrigger(true);
+  Steps(1);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Item"), 0);
+  // Off, moved onto the blob, on again, then moved away and back while on.
+  item.SetActive(false);
+  Steps(1);
+  item.transform.SetLocalPosition({0.0f, 0.0f, 0.0f});
+  item.SetActive(true);
+  Steps(1);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Item"), 2);  // both colliders
+  item.transform.SetLocalPosition({20.0f, 0.0f, 0.0f});
+  Steps(1);
+  EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.3f).size(), 1u);  // the blob only
+  // The first collider off: the object still tells the world about the second.
+  item.GetComponent<CircleCollider2D>()->SetEnabled(false);
+  Steps(1);
+  item.transform.SetLocalPosition({0.0f, 0.0f, 0.0f});
+  Steps(1);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Item"), 3);
+  EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.3f).size(), 2u);
+  // A layer change of a resting item counts from the next step too.
+  world.IgnoreLayerCollision(0, 3);
+  item.SetLayer(3);
+  Steps(1);
+  EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.3f, LayerBit(3)).size(), 1u);
+  EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.3f, LayerBit(0)).size(), 1u);  // the blob only
 }
 
 TEST_F(PhysicsTest, RecycledItemsShareTheirCellsBodyAndAreFoundOnlyAtTheirNewSpot) {
@@ -634,7 +669,7 @@ TEST_F(PhysicsTest, RecycledItemsShareTheirCellsBodyAndAreFoundOnlyAtTheirNewSpo
     food.SetActive(false);
     Steps(1);
     EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.3f).size(), 1u);  // the blob only
-    food.transform.localPosition = {i % 2 ? 0.0f : 10.0f, 0.0f, 0.0f};
+    food.transform.SetLocalPosition({i % 2 ? 0.0f : 10.0f, 0.0f, 0.0f});
     food.SetActive(true);
     Steps(1);
   }
@@ -650,7 +685,7 @@ TEST_F(PhysicsTest, RecycledItemsShareTheirCellsBodyAndAreFoundOnlyAtTheirNewSpo
   for (const int i : {0, 57, 99}) {
     EXPECT_EQ(world.OverlapCircle({-150.0f + 3.0f * i, 40.0f}, 0.2f), items[i]->GetComponent<Collider>());
   }
-  items[0]->transform.localPosition = {120.0f, -90.0f, 0.0f};
+  items[0]->transform.SetLocalPosition({120.0f, -90.0f, 0.0f});
   Steps(1);
   EXPECT_EQ(world.OverlapCircle({-150.0f, 40.0f}, 0.2f), nullptr);
   EXPECT_EQ(world.OverlapCircle({120.0f, -90.0f}, 0.2f), items[0]->GetComponent<Collider>());
@@ -687,7 +722,7 @@ TEST_F(PhysicsTest, OverlapQueriesFollowEveryChangeOfTheirColliders) {
     std::vector<Collider*> hits;
     for (GameObject* o : all) {
       auto* collider = o->GetComponent<CircleCollider2D>();
-      if (!collider->IsLive() || (LayerBit(o->layer) & mask) == 0) continue;
+      if (!collider->IsLive() || (LayerBit(o->layer()) & mask) == 0) continue;
       const auto* rb = o->GetComponent<Rigidbody2D>();
       const glm::vec2 at = rb ? rb->position() : glm::vec2(o->transform.Position());
       const float gap = glm::distance(at, c) - (r + collider->WorldRadius());
@@ -736,7 +771,7 @@ TEST_F(PhysicsTest, OverlapQueriesFollowEveryChangeOfTheirColliders) {
     }
     if (frame == 25) {
       for (int i = 40; i < 90; ++i) {
-        all[static_cast<size_t>(i)]->transform.localPosition = {static_cast<float>(i - 65), 30.0f, 0.0f};
+        all[static_cast<size_t>(i)]->transform.SetLocalPosition({static_cast<float>(i - 65), 30.0f, 0.0f});
         all[static_cast<size_t>(i)]->SetActive(true);
       }
       check("after showing items elsewhere");
@@ -747,7 +782,7 @@ TEST_F(PhysicsTest, OverlapQueriesFollowEveryChangeOfTheirColliders) {
   // A layer changed by game code counts for queries from the next step, as for contacts.
   GameObject& blob = *all[2];
   const glm::vec2 at = blob.GetComponent<Rigidbody2D>()->position();
-  blob.layer = kItems;
+  blob.SetLayer(kItems);
   EXPECT_EQ(world.OverlapCircleAll(at, 0.1f, LayerBit(kPlayers)).size(), 1u);
   Steps(1);
   const glm::vec2 now = blob.GetComponent<Rigidbody2D>()->position();
@@ -761,8 +796,8 @@ TEST_F(PhysicsTest, StaticTriggerMovedAndScaledInOneFrameReachesWithItsNewSize) 
   GameObject& blob = Blob("Blob", {0.0f, 0.0f});
   GameObject& blast = Food("Blast", {20.0f, 0.0f}, 0.5f);
   Steps(2);
-  blast.transform.localPosition = {4.0f, 0.0f, 0.0f};
-  blast.transform.localScale = {8.0f, 8.0f, 1.0f};  // radius 4, reaching the blob's edge
+  blast.transform.SetLocalPosition({4.0f, 0.0f, 0.0f});
+  blast.transform.SetLocalScale({8.0f, 8.0f, 1.0f});  // radius 4, reaching the blob's edge
   Steps(1);
   EXPECT_EQ(Rec(blob).Count("trigger", "Blast"), 1);
   ASSERT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.6f).size(), 2u);
@@ -786,7 +821,7 @@ std::vector<float> RunCrowd() {
   std::vector<GameObject*> blobs;
   for (int i = 0; i < 30; ++i) {
     GameObject& o = engine.CreateObject("Blob");
-    o.transform.localPosition = {static_cast<float>(i % 6) * 3.0f - 8.0f, static_cast<float>(i / 6) * 3.0f - 8.0f, 0};
+    o.transform.SetLocalPosition({static_cast<float>(i % 6) * 3.0f - 8.0f, static_cast<float>(i / 6) * 3.0f - 8.0f, 0});
     auto& rb = o.AddComponent<Rigidbody2D>();
     rb.SetLinearDamping(0.5f);
     o.AddComponent<CircleCollider2D>(0.6f + 0.05f * static_cast<float>(i % 5));
@@ -795,14 +830,14 @@ std::vector<float> RunCrowd() {
   }
   for (int i = 0; i < 50; ++i) {
     GameObject& f = engine.CreateObject("Food");
-    f.transform.localPosition = {std::sin(i * 0.7f) * 15.0f, std::cos(i * 1.1f) * 15.0f, 0};
+    f.transform.SetLocalPosition({std::sin(i * 0.7f) * 15.0f, std::cos(i * 1.1f) * 15.0f, 0});
     f.AddComponent<CircleCollider2D>(0.2f).SetTrigger(true);
   }
   for (int i = 0; i < 300; ++i) engine.RunFrame(kStep);
   std::vector<float> out;
   for (GameObject* o : blobs) {
-    out.push_back(o->transform.localPosition.x);
-    out.push_back(o->transform.localPosition.y);
+    out.push_back(o->transform.localPosition().x);
+    out.push_back(o->transform.localPosition().y);
   }
   return out;
 }

@@ -15,28 +15,28 @@ TEST(Animator, MovesAroundTheRestPoseAndRestoresItWhenSwitchedOff) {
   Engine engine;
   auto& blob = engine.CreateObject("blob");
   auto& body = engine.CreateObject("body", &blob);
-  body.transform.localScale = {2.0f, 2.0f, 1.0f};
+  body.transform.SetLocalScale({2.0f, 2.0f, 1.0f});
   auto& anim = blob.AddComponent<Animator>();
   anim.target = &body;
   anim.clips = {{"squash", AnimationClip::Squash, 0.1f, 1.0f}, {"wobble", AnimationClip::Wobble, 10.0f, 1.0f}};
   // A quarter period: full squash.
   for (int i = 0; i < 15; ++i) engine.RunFrame(kFrame);
-  EXPECT_NEAR(body.transform.localScale.x, 2.2f, 0.01f);
-  EXPECT_NEAR(body.transform.localScale.y, 1.8f, 0.01f);
+  EXPECT_NEAR(body.transform.localScale().x, 2.2f, 0.01f);
+  EXPECT_NEAR(body.transform.localScale().y, 1.8f, 0.01f);
 
   // The game keeps scaling the body while it animates: the offset rides on top.
-  body.transform.localScale *= 1.5f;
+  body.transform.SetLocalScale(body.transform.localScale() * 1.5f);
   anim.SetEnabled(false);
-  EXPECT_NEAR(body.transform.localScale.x, 3.0f, 1e-4f);
-  EXPECT_NEAR(body.transform.localScale.y, 3.0f, 1e-4f);
+  EXPECT_NEAR(body.transform.localScale().x, 3.0f, 1e-4f);
+  EXPECT_NEAR(body.transform.localScale().y, 3.0f, 1e-4f);
   for (int i = 0; i < 10; ++i) engine.RunFrame(kFrame);
-  EXPECT_NEAR(body.transform.localScale.x, 3.0f, 1e-4f);  // switched off: nothing moves
+  EXPECT_NEAR(body.transform.localScale().x, 3.0f, 1e-4f);  // switched off: nothing moves
 
   anim.SetEnabled(true);
   ASSERT_TRUE(anim.Play("wobble"));
   for (int i = 0; i < 15; ++i) engine.RunFrame(kFrame);
   EXPECT_NEAR(body.transform.LocalAngle(), 10.0f, 0.2f);
-  EXPECT_NEAR(body.transform.localScale.x, 3.0f, 1e-4f);
+  EXPECT_NEAR(body.transform.localScale().x, 3.0f, 1e-4f);
   anim.SetEnabled(false);
   EXPECT_NEAR(body.transform.LocalAngle(), 0.0f, 1e-3f);
   EXPECT_FALSE(anim.Play("dance"));
@@ -52,11 +52,11 @@ TEST(Animator, ChompClosesAndOpensTwicePerPeriod) {
   bool closed = false;
   for (int i = 0; i < 60; ++i) {
     engine.RunFrame(kFrame);
-    const float y = teeth.transform.localScale.y;
+    const float y = teeth.transform.localScale().y;
     smallest = std::min(smallest, y);
     if (y < 0.6f && !closed) ++closings;
     closed = y < 0.6f;
-    EXPECT_FLOAT_EQ(teeth.transform.localScale.x, 1.0f);
+    EXPECT_FLOAT_EQ(teeth.transform.localScale().x, 1.0f);
   }
   EXPECT_NEAR(smallest, 0.5f, 0.01f);
   EXPECT_EQ(closings, 2);

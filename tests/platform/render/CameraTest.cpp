@@ -22,7 +22,7 @@ TEST_P(CameraMapping, WorldToScreenAndBack) {
   Engine engine;
   auto& cam = engine.CreateObject("cam").AddComponent<Camera>();
   cam.orthographicSize = c.size;
-  cam.transform().localPosition = {c.cameraPos, -10.0f};
+  cam.transform().SetLocalPosition({c.cameraPos, -10.0f});
   const glm::vec2 s = cam.WorldToScreen(c.world, c.viewport);
   EXPECT_NEAR(s.x, c.screen.x, 1e-3f);
   EXPECT_NEAR(s.y, c.screen.y, 1e-3f);

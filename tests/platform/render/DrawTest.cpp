@@ -41,7 +41,7 @@ TEST_F(Drawing, TrailFollowsThePathFadesAndClears) {
   trail.endColor = {0, 1, 0, 1};
   // Move from x = -6 to x = 6 along y = 2, one unit a frame.
   for (int x = -6; x <= 6; ++x) {
-    go.transform.localPosition = {static_cast<float>(x), 2.0f, 0.0f};
+    go.transform.SetLocalPosition({static_cast<float>(x), 2.0f, 0.0f});
     engine.RunFrame(1.0f / 60.0f);
   }
   Image image = renderer.ReadPixels();
@@ -60,7 +60,7 @@ TEST_F(Drawing, TrailFollowsThePathFadesAndClears) {
   trail.emitting = true;
   trail.time = 0.05f;
   Draw();
-  go.transform.localPosition = {0.0f, 0.0f, 0.0f};
+  go.transform.SetLocalPosition({0.0f, 0.0f, 0.0f});
   Draw();
   for (int i = 0; i < 10; ++i) engine.RunFrame(1.0f / 60.0f);
   EXPECT_LE(trail.Points().size(), 1u);
@@ -71,7 +71,7 @@ TEST_F(Drawing, WorldTextIsDrawnTintedAboveItsObject) {
   label.fontSize = 20.0f;
   label.characterSize = 0.1f;  // 2 units: 20 pixels per em here
   label.color = {1.0f, 1.0f, 0.0f, 1.0f};
-  label.transform().localPosition = {0.0f, 3.0f, 0.0f};
+  label.transform().SetLocalPosition({0.0f, 3.0f, 0.0f});
   const Image image = Draw();
   // Centred on (0, 3): pixel (100, 20).
   EXPECT_GT(CountNear(image, {1, 1, 0, 1}, {70, 8, 60, 24}), 40);
@@ -90,7 +90,7 @@ TEST_F(Drawing, BodiesAreDrawnBetweenTheirLastTwoPhysicsStates) {
   Transform& t = s.transform();
   t.hasPreviousStepPosition = true;
   t.previousStepPosition = {-4.0f, 0.0f, 0.0f};
-  t.localPosition = {4.0f, 0.0f, 0.0f};
+  t.SetLocalPosition({4.0f, 0.0f, 0.0f});
   renderer.Render(0.5f);
   Image image = renderer.ReadPixels();
   EXPECT_GT(CountNear(image, Color::White(), {95, 45, 10, 10}), 90);  // half way: the centre
@@ -121,7 +121,7 @@ TEST_F(Drawing, ScreenshotWritesAPngThatDecodesToTheFrame) {
 TEST_F(Drawing, OverlaysDrawOnTopInTheirOrder) {
   WriteSprite("test/white", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
                             "<rect width='32' height='32' fill='#fff'/></svg>");
-  engine.CreateObject("world").AddComponent<SpriteRenderer>("test/white").transform().localScale = {20, 20, 1};
+  engine.CreateObject("world").AddComponent<SpriteRenderer>("test/white").transform().SetLocalScale({20, 20, 1});
   glm::vec2 textSize{0.0f};
   const int late = renderer.AddOverlay([](Renderer& r) { r.FillRect({0, 0, 50, 50}, {0, 0, 1, 1}); }, 2);
   renderer.AddOverlay(
@@ -178,8 +178,8 @@ TEST(SoftwareDrawing, LargeTurnedOrMirroredSpritesPartlyOffThePictureDrawWhole) 
     if (c.mirrored) {
       world = &engine.CreateObject("mirrored");
       world->AddComponent<SpriteRenderer>("test/two");
-      world->transform.localPosition = {(c.centre.x - 640) / 72, -(c.centre.y - 360) / 72, 0};
-      world->transform.localScale = {c.side / 72, -c.side / 72, 1};
+      world->transform.SetLocalPosition({(c.centre.x - 640) / 72, -(c.centre.y - 360) / 72, 0});
+      world->transform.SetLocalScale({c.side / 72, -c.side / 72, 1});
     } else {
       overlay = renderer.AddOverlay([&](Renderer& r) {
         r.DrawSprite("test/two", {c.centre - c.side * 0.5f, c.side, c.side}, Color::White(), c.angle);

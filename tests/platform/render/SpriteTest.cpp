@@ -25,7 +25,7 @@ class Sprites : public RenderFixture {
   }
   SpriteRenderer& Add(const std::string& sprite, glm::vec2 at, Color color = Color::White()) {
     auto& s = engine.CreateObject(sprite).AddComponent<SpriteRenderer>(sprite, color);
-    s.transform().localPosition = {at, 0.0f};
+    s.transform().SetLocalPosition({at, 0.0f});
     return s;
   }
 };
@@ -33,8 +33,8 @@ class Sprites : public RenderFixture {
 TEST_F(Sprites, LandsWhereTheCameraSaysInItsTint) {
   // 10 units tall in 100 pixels: 10 pixels per unit; a 2x2 unit square.
   auto& s = Add("test/white", {3.0f, 1.5f}, {1.0f, 0.5f, 0.0f, 1.0f});
-  s.transform().localScale = {2.0f, 2.0f, 1.0f};
-  camera->transform().localPosition = {1.0f, 0.0f, -10.0f};
+  s.transform().SetLocalScale({2.0f, 2.0f, 1.0f});
+  camera->transform().SetLocalPosition({1.0f, 0.0f, -10.0f});
   const Image image = Draw();
   const glm::vec2 centre = camera->WorldToScreen({3.0f, 1.5f, 0.0f}, {kWidth, kHeight});
   EXPECT_FLOAT_EQ(centre.x, 120.0f);
@@ -55,10 +55,10 @@ TEST_F(Sprites, AlphaBlendsWithTheBackground) {
 
 TEST_F(Sprites, HalfTurnAboutXMirrorsUpsideDownLikeFlipY) {
   auto& upright = Add("test/redblue", {-3, 0});
-  upright.transform().localScale = {4.0f, 4.0f, 1.0f};
+  upright.transform().SetLocalScale({4.0f, 4.0f, 1.0f});
   auto& turned = Add("test/redblue", {3, 0});
-  turned.transform().localScale = {4.0f, 4.0f, 1.0f};
-  turned.transform().localRotation = glm::angleAxis(glm::radians(180.0f), glm::vec3(1, 0, 0));
+  turned.transform().SetLocalScale({4.0f, 4.0f, 1.0f});
+  turned.transform().SetLocalRotation(glm::angleAxis(glm::radians(180.0f), glm::vec3(1, 0, 0)));
   const Image image = Draw();
   const glm::vec2 a = camera->WorldToScreen({-3, 0, 0}, {kWidth, kHeight});
   const glm::vec2 b = camera->WorldToScreen({3, 0, 0}, {kWidth, kHeight});
@@ -67,7 +67,7 @@ TEST_F(Sprites, HalfTurnAboutXMirrorsUpsideDownLikeFlipY) {
   ExpectColorNear(PixelAt(image, b + glm::vec2(0, -10)), {0, 0, 1, 1});  // blue on top
   ExpectColorNear(PixelAt(image, b + glm::vec2(0, 10)), {1, 0, 0, 1});
 
-  turned.transform().localRotation = glm::quat(1, 0, 0, 0);
+  turned.transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
   turned.flipY = true;
   const Image flipped = Draw();
   ExpectColorNear(PixelAt(flipped, b + glm::vec2(0, -10)), {0, 0, 1, 1});
@@ -76,7 +76,7 @@ TEST_F(Sprites, HalfTurnAboutXMirrorsUpsideDownLikeFlipY) {
 
 TEST_F(Sprites, QuarterTurnAboutTheViewAxisTurnsThePicture) {
   auto& s = Add("test/redblue", {0, 0});
-  s.transform().localScale = {4.0f, 4.0f, 1.0f};
+  s.transform().SetLocalScale({4.0f, 4.0f, 1.0f});
   s.transform().SetLocalAngle(90.0f);  // counter-clockwise: the red top goes left
   const Image image = Draw();
   ExpectColorNear(PixelAt(image, {90, 50}), {1, 0, 0, 1});
@@ -131,7 +131,7 @@ TEST_F(Sprites, OffscreenSpritesAreCulled) {
 
 TEST_F(Sprites, RasterisedAtTheDrawnSizeWithinBuckets) {
   auto& s = Add("test/white", {0, 0});
-  s.transform().localScale = {3.0f, 3.0f, 1.0f};  // 30 pixels tall
+  s.transform().SetLocalScale({3.0f, 3.0f, 1.0f});  // 30 pixels tall
   Draw();
   EXPECT_EQ(s.rasterPixels, BucketPixels(30.0f));
   const int first = s.rasterPixels;
@@ -165,7 +165,7 @@ class BrokenSprites : public RenderFixture, public ::testing::WithParamInterface
 TEST_P(BrokenSprites, DrawThePlaceholderAndLogOnceNamingTheFile) {
   if (GetParam().content != nullptr) WriteSprite(GetParam().name, GetParam().content);
   auto& s = engine.CreateObject("bad").AddComponent<SpriteRenderer>(GetParam().name, Color{0, 1, 0, 1});
-  s.transform().localScale = {4.0f, 4.0f, 1.0f};
+  s.transform().SetLocalScale({4.0f, 4.0f, 1.0f});
   const int warnings = Log::WarningCount();
   const Image image = Draw();
   EXPECT_EQ(Log::WarningCount(), warnings + 1);
@@ -181,7 +181,7 @@ TEST_P(BrokenSprites, DrawThePlaceholderAndLogOnceNamingTheFile) {
   EXPECT_GT(magenta, 300);
   EXPECT_GT(black, 300);
   // Drawing again, at another size, or after the textures were lost: no new line.
-  s.transform().localScale = {8.0f, 8.0f, 1.0f};
+  s.transform().SetLocalScale({8.0f, 8.0f, 1.0f});
   Draw();
   renderer.ResetTextures();
   Draw();

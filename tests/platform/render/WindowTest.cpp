@@ -90,7 +90,7 @@ TEST_F(WindowTest, KeysFromTheWindowAndF11TogglesFullscreen) {
 
 TEST_F(WindowTest, TexturesAreRecreatedAfterTheDeviceLosesThem) {
   auto& s = engine.CreateObject("blob").AddComponent<SpriteRenderer>("blob/body", Color{1, 0, 0, 1});
-  s.transform().localScale = {4.0f, 4.0f, 1.0f};
+  s.transform().SetLocalScale({4.0f, 4.0f, 1.0f});
   engine.RunFrame(1.0f / 60.0f);
   ASSERT_GT(renderer->Textures().Count(), 0u);
   SDL_Event reset{};

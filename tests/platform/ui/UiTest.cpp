@@ -81,9 +81,9 @@ TEST_F(UiTest, ChildrenLayOutInTheirParentAndFollowLocalPosition) {
   ExpectRect(fill.CanvasRect(), {{1060, 590}, {1460, 890}}, "fill");
   // The local position is the pivot in the parent's coordinates (origin at the
   // parent's pivot): the menu's panels slide by writing it.
-  EXPECT_FLOAT_EQ(panel.gameObject().transform.localPosition.x, 100.0f);
-  EXPECT_FLOAT_EQ(fill.gameObject().transform.localPosition.x, 200.0f);
-  panel.gameObject().transform.localPosition = {100, -1030, 0};
+  EXPECT_FLOAT_EQ(panel.gameObject().transform.localPosition().x, 100.0f);
+  EXPECT_FLOAT_EQ(fill.gameObject().transform.localPosition().x, 200.0f);
+  panel.gameObject().transform.SetLocalPosition({100, -1030, 0});
   ExpectRect(panel.CanvasRect(), {{1060, -490}, {1460, -190}}, "panel moved");
   EXPECT_EQ(panel.anchoredPosition(), glm::vec2(100, -1030));
   ExpectRect(corner.CanvasRect(), {{1400, -240}, {1450, -200}}, "corner follows");
@@ -91,7 +91,7 @@ TEST_F(UiTest, ChildrenLayOutInTheirParentAndFollowLocalPosition) {
   panel.SetAnchor({0, 0});
   ExpectRect(panel.CanvasRect(), {{100, -1030}, {500, -730}}, "panel re-anchored");
   // Scale applies about the pivot.
-  panel.gameObject().transform.localScale = {2, 2, 1};
+  panel.gameObject().transform.SetLocalScale({2, 2, 1});
   ExpectRect(corner.CanvasRect(), {{100 + 2 * 340.0f, -1030 + 2 * 250.0f}, {100 + 2 * 390.0f, -1030 + 2 * 290.0f}}, "scaled");
 }
 
@@ -120,7 +120,7 @@ TEST_F(UiTest, ScreenPointToLocalPointInRectangle) {
   EXPECT_NEAR(local.x, -300, 0.01f);
   EXPECT_NEAR(local.y, 780, 0.01f);
   // A rectangle scaled to nothing has no local points.
-  base.gameObject().transform.localScale = {0, 0, 1};
+  base.gameObject().transform.SetLocalScale({0, 0, 1});
   EXPECT_FALSE(ScreenPointToLocalPointInRectangle(base, {0, 0}, local));
 }
 
@@ -368,7 +368,7 @@ TEST_F(UiTest, KeyboardMovesFocusAmongReachableButtonsEnterClicksEscapeCallsHook
   events.Navigate(NavKey::Next);
   EXPECT_EQ(events.Selected(), &close.gameObject());
   // Slid out of sight, it is skipped too.
-  panel.transform.localPosition = {0, -1080, 0};
+  panel.transform.SetLocalPosition({0, -1080, 0});
   events.Navigate(NavKey::Next);
   EXPECT_NE(events.Selected(), &close.gameObject());
 }
