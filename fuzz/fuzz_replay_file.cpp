@@ -8,6 +8,7 @@
 
 #include "FuzzTarget.h"
 #include "app/Replay.h"
+#include "platform/render/Input.h"
 
 namespace {
 const std::filesystem::path& File() {
@@ -32,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (replay->screen.x < 1 || replay->screen.y < 1 || replay->screen.x > 16384 || replay->screen.y > 16384) std::abort();
   for (float seconds : replay->frameSeconds) {
     if (!(seconds > 0.0f && seconds <= 1.0f)) std::abort();
+  }
+  if (replay->version < 1 || replay->version > ReplayFile::kVersion) std::abort();
+  for (const ReplayEvent& e : replay->events) {
+    // Buttons and native messages exist from version 2 on; a button is a known one.
+    const bool v2 = e.kind == ReplayEvent::Kind::Button || e.kind == ReplayEvent::Kind::Native;
+    if (v2 && replay->version < 2) std::abort();
+    if (e.kind == ReplayEvent::Kind::Button && Input::GamepadButtonFromName(e.name) == GamepadButton::Count) std::abort();
   }
   return 0;
 }

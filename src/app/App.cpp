@@ -183,6 +183,7 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
     std::unique_ptr<ReplayRecorder> recorder;
     if (!options.record.empty()) {
       recorder = std::make_unique<ReplayRecorder>(seed, options.mode, options.autopilot, store);
+      recorder->SetLaunchMessages(options.native);
       hooks.beforeFrame = [&recorder](float seconds) { recorder->BeforeFrame(seconds); };
       hooks.afterFrame = [&recorder, &engine] { recorder->AfterFrame(engine); };
     }
@@ -200,6 +201,7 @@ int RunHeadlessGame(const Options& options, const EngineSettings& settings, unsi
   std::unique_ptr<ReplayRecorder> recorder;
   if (!options.record.empty()) {
     recorder = std::make_unique<ReplayRecorder>(seed, options.mode, options.autopilot, store);
+    recorder->SetLaunchMessages(options.native);
     run.beforeFrame = [&recorder](float seconds) { recorder->BeforeFrame(seconds); };
     run.afterFrame = [&recorder, &engine] { recorder->AfterFrame(engine); };
   }
@@ -230,13 +232,16 @@ int RunReplay(const Options& options, const EngineSettings& settings, const Repl
   // The same scenes and harness as the headless run it may come from.
   HeadlessSession game(options, settings, std::move(sceneData), std::move(startup), true);
   Engine& engine = game.engine;
+  // The native side's launch messages are the recording's, not this command line's.
+  GameScene::pendingNativeMessages = replay.launchMessages;
   // Recording a replay anew: the same input, frames, seed and profile.
   std::unique_ptr<ReplayRecorder> recorder;
   if (!options.record.empty()) {
     recorder = std::make_unique<ReplayRecorder>(replay.seed, replay.mode, replay.autopilot, store);
+    recorder->SetLaunchMessages(replay.launchMessages);
   }
   PlayReplay(engine, replay, recorder.get());
-  const std::string hash = StateHash(engine);
+  const std::string hash = StateHash(engine, replay.version);
   if (recorder) return WriteRecording(*recorder, options.record, engine) ? 0 : 1;
   std::printf("replay: %ld frames, final state hash %s\n", engine.FrameCount(), hash.c_str());
   if (!replay.finalHash.empty() && hash != replay.finalHash) {
@@ -317,6 +322,7 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
   std::unique_ptr<ReplayRecorder> recorder;
   if (!options.record.empty()) {
     recorder = std::make_unique<ReplayRecorder>(seed, options.mode, options.autopilot, store);
+    recorder->SetLaunchMessages(options.native);
     loop.beforeFrame = [&recorder](float seconds) { recorder->BeforeFrame(seconds); };
     auto after = loop.onFrame;
     loop.onFrame = [&recorder, after](Engine& e) {

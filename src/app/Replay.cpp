@@ -9,14 +9,18 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "adglue/AutoAdSettings.h"
 #include "adglue/StartupLoading.h"
 #include "match/GameManager.h"
 #include "match/PlayerController.h"
 #include "platform/core/Data.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Files.h"
+#include "platform/core/Log.h"
 #include "platform/core/Stats.h"
 #include "platform/render/Input.h"
+#include "platform/services/AdService.h"
+#include "platform/services/NativeBridge.h"
 #include "platform/ui/Canvas.h"
 
 namespace orb {
@@ -84,7 +88,7 @@ std::string DataHash(const std::filesystem::path& root) {
   return fnv.Hex();
 }
 
-std::string StateHash(const Engine& engine) {
+std::string StateHash(const Engine& engine, int version) {
   Fnv fnv;
   fnv.Value(engine.GameTime());
   fnv.Value(engine.FrameCount());
@@ -111,6 +115,12 @@ std::string StateHash(const Engine& engine) {
       else fnv.Value(v.f);
     }
   }
+  if (version >= 2) {
+    fnv.Value(static_cast<int32_t>(AdService::Platform()));
+    const AutoAdSettings* settings = AutoAdSettings::Instance();
+    fnv.Value(settings != nullptr && settings->isRongYao);
+    fnv.Value(settings != nullptr && settings->EyePanelActive());
+  }
   return fnv.Hex();
 }
 
@@ -119,13 +129,16 @@ struct ReplayRecorder::State {
   std::string mode;
   bool autopilot = false;
   std::vector<ProfileValue> profile;
+  std::vector<std::string> launchMessages;
   std::vector<std::pair<float, long>> frames;  // runs of equal frame lengths
   std::vector<ReplayEvent> events;
   long frame = -1;
+  bool inFrame = false;
   glm::vec2 stick{0.0f};
   bool focused = true;
   int handOvers = 0;
   std::vector<int> listeners;
+  int nativeListener = 0;
   glm::ivec2 screen{0};
 };
 
@@ -162,15 +175,43 @@ ReplayRecorder::ReplayRecorder(unsigned long long seed, std::string mode, bool a
     e.name = t.text;
     s->events.push_back(std::move(e));
   }));
+  s->listeners.push_back(Input::AddButtonListener([s](GamepadButton button, bool down) {
+    ReplayEvent e;
+    e.frame = s->frame;
+    e.kind = ReplayEvent::Kind::Button;
+    e.name = std::string(Input::GamepadButtonName(button));
+    e.down = down;
+    s->events.push_back(std::move(e));
+  }));
+  // The host's messages arrive between frames. Those delivered during a frame
+  // are the game scene's own delivery of the launch messages, which the
+  // replay gives the game scene again.
+  s->nativeListener =
+      NativeBridge::AddListener([s](std::string_view object, std::string_view method, const std::string& message) {
+        if (s->inFrame) return;
+        ReplayEvent e;
+        e.frame = s->frame + 1;
+        e.kind = ReplayEvent::Kind::Native;
+        e.object = std::string(object);
+        e.method = std::string(method);
+        e.name = message;
+        s->events.push_back(std::move(e));
+      });
 }
 
 ReplayRecorder::~ReplayRecorder() {
   for (int id : state_->listeners) Input::RemoveListener(id);
+  NativeBridge::RemoveListener(state_->nativeListener);
   delete state_;
+}
+
+void ReplayRecorder::SetLaunchMessages(std::vector<std::string> messages) {
+  state_->launchMessages = std::move(messages);
 }
 
 void ReplayRecorder::BeforeFrame(float seconds) {
   ++state_->frame;
+  state_->inFrame = true;
   if (!state_->frames.empty() && state_->frames.back().first == seconds) {
     ++state_->frames.back().second;
   } else {
@@ -181,6 +222,7 @@ void ReplayRecorder::BeforeFrame(float seconds) {
 }
 
 void ReplayRecorder::AfterFrame(const Engine& engine) {
+  state_->inFrame = false;
   for (; state_->handOvers < StartupLoading::HandOvers(); ++state_->handOvers) {
     ReplayEvent e;
     e.frame = state_->frame;
@@ -226,6 +268,7 @@ std::string ReplayRecorder::Write(const std::filesystem::path& file, const std::
     }
   }
   out["profile"] = profile;
+  out["native"] = s.launchMessages;
   json frames = json::array();
   for (const auto& [seconds, count] : s.frames) frames.push_back({seconds, count});
   out["frames"] = frames;
@@ -240,6 +283,8 @@ std::string ReplayRecorder::Write(const std::filesystem::path& file, const std::
       case ReplayEvent::Kind::Stick: events.push_back({e.frame, "stick", e.at.x, e.at.y}); break;
       case ReplayEvent::Kind::Focus: events.push_back({e.frame, "focus", e.down}); break;
       case ReplayEvent::Kind::HandOver: events.push_back({e.frame, "handover"}); break;
+      case ReplayEvent::Kind::Button: events.push_back({e.frame, "button", e.name, e.down}); break;
+      case ReplayEvent::Kind::Native: events.push_back({e.frame, "native", e.object, e.method, e.name}); break;
     }
   }
   out["events"] = events;
@@ -274,11 +319,13 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
   try {
     const json j = ParseJsonText(text, file.string());
     if (!j.is_object() || j.value("format", "") != kFormat) throw DataError(fmt::format("{}: not a replay", file.string()));
-    if (j.value("version", 0) != ReplayFile::kVersion) {
-      throw DataError(fmt::format("{}: replay version {} is not {}", file.string(), j.value("version", 0),
+    const std::string name = file.string();
+    const json& version = j.contains("version") ? j.at("version") : json();
+    if (!version.is_number_integer() || version.get<int64_t>() < 1 || version.get<int64_t>() > ReplayFile::kVersion) {
+      throw DataError(fmt::format("{}: replay version {} is not one of 1 to {}", name, ShortQuote(version.dump()),
                                   ReplayFile::kVersion));
     }
-    const std::string name = file.string();
+    r.version = static_cast<int>(version.get<int64_t>());
     r.seed = Whole<unsigned long long>(j.at("seed"), name, "the seed");
     r.mode = j.at("mode").get<std::string>();
     r.autopilot = j.at("autopilot").get<bool>();
@@ -303,6 +350,9 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
         p.s = v.at(2).get<std::string>();
       }
       r.profile.push_back(std::move(p));
+    }
+    if (r.version >= 2) {
+      for (const json& message : j.at("native")) r.launchMessages.push_back(message.get<std::string>());
     }
     for (const json& run : j.at("frames")) {
       const float seconds = run.at(0).get<float>();
@@ -339,8 +389,20 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
       } else if (kind == "stick") {
         e.kind = ReplayEvent::Kind::Stick;
         e.at = {v.at(2).get<float>(), v.at(3).get<float>()};
+      } else if (kind == "button" && r.version >= 2) {
+        e.kind = ReplayEvent::Kind::Button;
+        e.name = v.at(2).get<std::string>();
+        if (Input::GamepadButtonFromName(e.name) == GamepadButton::Count) {
+          throw DataError(fmt::format("{}: unknown controller button \"{}\"", name, ShortQuote(e.name)));
+        }
+        e.down = v.at(3).get<bool>();
+      } else if (kind == "native" && r.version >= 2) {
+        e.kind = ReplayEvent::Kind::Native;
+        e.object = v.at(2).get<std::string>();
+        e.method = v.at(3).get<std::string>();
+        e.name = v.at(4).get<std::string>();
       } else {
-        throw DataError(fmt::format("{}: unknown event \"{}\"", file.string(), kind));
+        throw DataError(fmt::format("{}: unknown event \"{}\"", file.string(), ShortQuote(kind)));
       }
       r.events.push_back(std::move(e));
     }
@@ -395,6 +457,9 @@ void PlayReplay(Engine& engine, const ReplayFile& replay, ReplayRecorder* record
           break;
         case ReplayEvent::Kind::Text: Input::InjectText(e.name); break;
         case ReplayEvent::Kind::Stick: Input::InjectStick(e.at); break;
+        case ReplayEvent::Kind::Button: Input::InjectControllerButton(Input::GamepadButtonFromName(e.name), e.down); break;
+        // Delivered at once, before the frame runs, as the host's were.
+        case ReplayEvent::Kind::Native: NativeBridge::SendMessage(engine, e.object, e.method, e.name); break;
         case ReplayEvent::Kind::Focus: break;  // below, at its input step
         case ReplayEvent::Kind::HandOver: ++handOversDue; break;
       }
@@ -407,6 +472,14 @@ void PlayReplay(Engine& engine, const ReplayFile& replay, ReplayRecorder* record
     if (recorder) recorder->BeforeFrame(seconds);
     engine.RunFrame(seconds);
     if (recorder) recorder->AfterFrame(engine);
+  }
+  // Messages after the last frame still reached the final state.
+  if (engine.QuitRequested()) return;
+  for (; next < replay.events.size(); ++next) {
+    const ReplayEvent& e = replay.events[next];
+    if (e.kind == ReplayEvent::Kind::Native && e.frame == static_cast<long>(replay.frameSeconds.size())) {
+      NativeBridge::SendMessage(engine, e.object, e.method, e.name);
+    }
   }
 }
 

@@ -3,11 +3,17 @@
 //
 // --record FILE writes, after the run: the seed, the game mode, whether the
 // pilot played, the hash of the scene data, the profile as it was at the
-// start, the length of every frame, every input event with its frame (keys,
-// pointer, typed text, the controller's stick), the frames at which the
-// start-up scene handed over to the game scene (in a window that waits on
-// the machine's speed) and the hash of the final state. --replay FILE plays it back headless and prints the final state's
-// hash; it says so when the data or the outcome differ.
+// start, the messages the host's native side gave at launch, the length of
+// every frame, every input event with its frame (keys, pointer, typed text,
+// the controller's stick and buttons, messages from the native side), the
+// frames at which the start-up scene handed over to the game scene (in a
+// window that waits on the machine's speed) and the hash of the final state.
+// --replay FILE plays it back headless and prints the final state's hash; it
+// says so when the data or the outcome differ.
+//
+// Versions: 1 had no controller buttons, native messages or launch messages,
+// and its state hash leaves out what native commands set; a version 1 file
+// still plays to its own hash. Files are written as version 2.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,15 +32,18 @@ std::string DataHash(const std::filesystem::path& root);
 
 // FNV-1a of the run: game time, frame count, every player's position, mass,
 // score and active flag, the run counters, and the profile's numbers (coins,
-// high scores, bonus day, flags); 16 hex digits. The profile's texts stay
-// out: the daily bonus keeps the wall-clock date there.
-std::string StateHash(const Engine& engine);
+// high scores, bonus day, flags); from version 2 on also what the native
+// commands set (the store platform, the Honor flag, the eye panel's
+// visibility). 16 hex digits. The profile's texts stay out: the daily bonus
+// keeps the wall-clock date there.
+std::string StateHash(const Engine& engine, int version = 2);
 
 struct ReplayEvent {
   long frame = 0;
-  enum class Kind { Key, Pointer, Text, Stick, Focus, HandOver } kind = Kind::Key;
-  std::string name;      // key name, or the typed text
-  bool down = false;     // key held; window focused
+  enum class Kind { Key, Pointer, Text, Stick, Focus, HandOver, Button, Native } kind = Kind::Key;
+  std::string name;      // key or controller button name, the typed text, or the native message
+  std::string object, method;  // a native message's addressee
+  bool down = false;     // key or button held; window focused
   int phase = 0;         // pointer: 0 down, 1 move, 2 up
   long long pointerId = -1;
   int button = 1;
@@ -49,7 +58,10 @@ class ReplayRecorder {
   ReplayRecorder(const ReplayRecorder&) = delete;
   ReplayRecorder& operator=(const ReplayRecorder&) = delete;
 
-  // Around each frame: its length before it runs; the stick after it.
+  // The messages the native side gave at launch (the game scene delivers them).
+  void SetLaunchMessages(std::vector<std::string> messages);
+  // Around each frame: its length before it runs; the stick after it. A
+  // native message between frames belongs to the frame that comes next.
   void BeforeFrame(float seconds);
   void AfterFrame(const Engine& engine);
   // Writes the file (atomically); empty on success, else why not.
@@ -61,13 +73,15 @@ class ReplayRecorder {
 };
 
 struct ReplayFile {
-  static constexpr int kVersion = 1;
+  static constexpr int kVersion = 2;  // what is written; 1 still reads
+  int version = kVersion;
   unsigned long long seed = 0;
   std::string mode;
   bool autopilot = false;
   std::string dataHash;
   glm::ivec2 screen{1920, 1080};
   std::vector<ProfileValue> profile;  // as it was at the start
+  std::vector<std::string> launchMessages;  // from the native side, at launch
   std::vector<float> frameSeconds;
   std::vector<ReplayEvent> events;
   std::string finalHash;
@@ -81,6 +95,8 @@ void RestoreProfile(const ReplayFile& replay, SettingsStore& store);
 
 // Plays the recording's input into the engine, frame by frame, headless.
 // A recording that kept its hand-overs has each one happen at its frame.
+// Its launch messages are the game scene's to deliver: set them as such
+// before the run (GameScene::pendingNativeMessages).
 // With a recorder, the run is recorded anew as it plays.
 void PlayReplay(Engine& engine, const ReplayFile& replay, ReplayRecorder* recorder = nullptr);
 

@@ -235,4 +235,49 @@ TEST_F(CommandLine, ARecordedRunReplaysToItsFinalState) {
   EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
 }
 
+// A session whose player used a controller's buttons and whose host sent
+// native messages (at launch and during the run) replays to its final state:
+// the recording keeps them at their frames.
+TEST_F(CommandLine, ASessionWithControllerButtonsAndNativeMessagesReplaysToItsFinalState) {
+  const fs::path file = dir / "session.replay";
+  std::ofstream(dir / "commands") << "wait 3\nhold PadA 0.4\nwait 0.5\nkey PadB\nnative SetPlatform Oppo\n"
+                                     "wait 1\nhold PadA 0.3\nnative EyePanel true\n";
+  Result r = RunOrbivore("--headless --automation --autopilot --seed 5 --native \"SetPlatform Hw true\" --record " +
+                         file.string() + " " + Profile() + " < " + (dir / "commands").string());
+  ASSERT_EQ(r.code, 0) << r.output;
+  const nlohmann::json replay = ReadJson(file);
+  EXPECT_EQ(replay["version"], 2);
+  EXPECT_EQ(replay["native"], nlohmann::json::parse(R"(["SetPlatform Hw true"])"));
+  std::vector<std::string> kinds;
+  for (const auto& e : replay["events"]) {
+    if (e[1] == "button") kinds.push_back(std::string(e[2]) + (e[3] ? " down" : " up"));
+    if (e[1] == "native") kinds.push_back(std::string(e[4]));
+  }
+  EXPECT_EQ(kinds, (std::vector<std::string>{"PadA down", "PadA up", "PadB down", "PadB up", "SetPlatform Oppo",
+                                             "PadA down", "PadA up", "EyePanel true"}));
+  const std::string hash = replay["finalHash"];
+  r = RunOrbivore("--replay " + file.string() + " --profile " + (dir / "elsewhere").string());
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("final state hash " + hash), std::string::npos) << r.output;
+
+  // Without its buttons, or without the native side's messages, the same
+  // session ends elsewhere, and the replay says so.
+  auto without = [&replay](const std::string& kind) {
+    nlohmann::json j = replay;
+    j["events"] = nlohmann::json::array();
+    for (const auto& e : replay["events"]) {
+      if (e[1] != kind) j["events"].push_back(e);
+    }
+    if (kind == "native") j["native"] = nlohmann::json::array();
+    return j;
+  };
+  for (const char* kind : {"button", "native"}) {
+    SCOPED_TRACE(kind);
+    std::ofstream(dir / "without.replay") << without(kind).dump();
+    r = RunOrbivore("--replay " + (dir / "without.replay").string() + " --profile " + (dir / "other").string());
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("plays differently now"), std::string::npos) << r.output;
+  }
+}
+
 }  // namespace

@@ -7,8 +7,10 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "adglue/AutoAdSettings.h"
 #include "app/Replay.h"
 #include "platform/core/Engine.h"
+#include "platform/services/AdService.h"
 #include "platform/store/SettingsStore.h"
 #include "support/TempDir.h"
 
@@ -71,6 +73,94 @@ TEST(ReplayFile, NumbersBeyondTheirTypeAndAScreenOfNoSizeAreRefused) {
     EXPECT_NE(error.find("r.replay"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+// Version 2 adds the controller's buttons, the native side's messages and
+// its launch messages; version 1 files, which have none, still read.
+TEST(ReplayFile, VersionTwoKeepsButtonsAndNativeMessagesAndVersionOneStillReads) {
+  const test::TempDir dir("replayfile");
+  nlohmann::json j = Recording();
+  j["version"] = 2;
+  j["native"] = {"SetPlatform Vivo"};
+  j["events"].push_back({3, "button", "PadA", true});
+  j["events"].push_back({4, "native", "AutoAdSettings", "Receiver", "EyePanel true"});
+  std::string error;
+  auto r = Read(dir, j, error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_EQ(r->version, 2);
+  EXPECT_EQ(r->launchMessages, std::vector<std::string>{"SetPlatform Vivo"});
+  ASSERT_EQ(r->events.size(), 5u);
+  EXPECT_EQ(r->events[3].kind, ReplayEvent::Kind::Button);
+  EXPECT_EQ(r->events[3].name, "PadA");
+  EXPECT_TRUE(r->events[3].down);
+  EXPECT_EQ(r->events[4].kind, ReplayEvent::Kind::Native);
+  EXPECT_EQ(r->events[4].frame, 4);
+  EXPECT_EQ(r->events[4].object, "AutoAdSettings");
+  EXPECT_EQ(r->events[4].method, "Receiver");
+  EXPECT_EQ(r->events[4].name, "EyePanel true");
+
+  r = Read(dir, Recording(), error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_EQ(r->version, 1);
+  EXPECT_TRUE(r->launchMessages.empty());
+
+  struct Case {
+    const char* name;
+    nlohmann::json file;
+    const char* said;
+  };
+  auto with = [](nlohmann::json j, const char* key, nlohmann::json value) {
+    j[key] = std::move(value);
+    return j;
+  };
+  nlohmann::json badButton = j;
+  badButton["events"][3][2] = "PadZ";
+  nlohmann::json oldWithButton = j;
+  oldWithButton["version"] = 1;
+  nlohmann::json noLaunchList = j;
+  noLaunchList.erase("native");
+  for (const Case& c : std::vector<Case>{
+           {"a later version", with(j, "version", 3), "replay version 3 is not one of 1 to 2"},
+           {"version 0", with(j, "version", 0), "replay version 0"},
+           {"a version in words", with(j, "version", "2"), "replay version \"2\""},
+           {"an unknown button", badButton, "unknown controller button \"PadZ\""},
+           {"a button in a version 1 file", oldWithButton, "unknown event \"button\""},
+           {"version 2 without its launch list", noLaunchList, "r.replay"},
+       }) {
+    SCOPED_TRACE(c.name);
+    error.clear();
+    EXPECT_FALSE(Read(dir, c.file, error));
+    EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+  }
+}
+
+// What native commands set is part of a version 2 state hash, so a session
+// whose messages did not replay ends differently; a version 1 hash stays
+// what it was.
+TEST(ReplayState, WhatNativeCommandsSetIsPartOfTheVersionTwoHash) {
+  AdService::Reset();
+  Engine engine;
+  GameObject* eye = nullptr;
+  AutoAdSettings* settings = nullptr;
+  {
+    Engine::BuildScope scope(engine);
+    eye = &engine.CreateObject("Eye");
+    settings = &engine.CreateObject("Settings").AddComponent<AutoAdSettings>();
+    settings->eyePanel = eye;
+  }
+  eye->SetActive(false);
+  const std::string v1 = StateHash(engine, 1);
+  std::vector<std::string> seen = {StateHash(engine)};
+  AdService::SetPlatform(AdPlatform::Oppo);
+  seen.push_back(StateHash(engine));
+  settings->isRongYao = true;
+  seen.push_back(StateHash(engine));
+  eye->SetActive(true);
+  seen.push_back(StateHash(engine));
+  for (size_t i = 1; i < seen.size(); ++i) EXPECT_NE(seen[i], seen[i - 1]) << i;
+  EXPECT_EQ(StateHash(engine, 1), v1);
+  AdService::Reset();
 }
 
 // A replay that ends with other coins, high scores or flags plays

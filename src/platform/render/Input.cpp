@@ -60,6 +60,7 @@ struct State {
   ListenerList<Input::PointerListener> pointerListeners;
   ListenerList<Input::TextListener> textListeners;
   ListenerList<Input::KeyListener> keyListeners;
+  ListenerList<Input::ButtonListener> buttonListeners;
   int nextListener = 1;
 };
 
@@ -126,6 +127,7 @@ void Apply(const InputEvent& e) {
       if (i < 0 || i >= kButtons || s.padHeld[i] == e.down) return;
       s.padHeld[i] = e.down;
       if (e.down) s.padDown[i] = true;
+      Notify(s.buttonListeners, e.button, e.down);
       break;
     }
     case InputEvent::Stick:
@@ -283,6 +285,10 @@ GamepadButton Input::GamepadButtonFromName(std::string_view name) {
   }
   return GamepadButton::Count;
 }
+std::string_view Input::GamepadButtonName(GamepadButton button) {
+  const int i = static_cast<int>(button);
+  return i >= 0 && i < kButtons ? kPadNames[i] : std::string_view();
+}
 
 // ---------------------------------------------------------------- injection
 
@@ -347,12 +353,18 @@ int Input::AddKeyListener(KeyListener listener) {
   S().keyListeners.items.emplace_back(id, std::move(listener));
   return id;
 }
+int Input::AddButtonListener(ButtonListener listener) {
+  const int id = S().nextListener++;
+  S().buttonListeners.items.emplace_back(id, std::move(listener));
+  return id;
+}
 void Input::RemoveListener(int id) {
   State& s = S();
   auto drop = [id](auto& list) { std::erase_if(list.items, [id](const auto& item) { return item.first == id; }); };
   drop(s.pointerListeners);
   drop(s.textListeners);
   drop(s.keyListeners);
+  drop(s.buttonListeners);
 }
 
 void Input::SetTextInputActive(bool active) {

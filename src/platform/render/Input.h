@@ -96,6 +96,7 @@ class Input {
   static bool GetControllerButtonDown(GamepadButton button);
   // "PadA", "PadB", "PadStart", "PadDPadUp"… (case-insensitive); Count when unknown.
   static GamepadButton GamepadButtonFromName(std::string_view name);
+  static std::string_view GamepadButtonName(GamepadButton button);  // "PadA"…; "" for Count
 
   // ---- injection (automation, tests): applied at the next frame's input step
   // False for an unknown key name.
@@ -111,9 +112,11 @@ class Input {
   using PointerListener = std::function<void(const PointerEvent&)>;
   using TextListener = std::function<void(const TextEvent&)>;
   using KeyListener = std::function<void(Key key, bool down)>;
+  using ButtonListener = std::function<void(GamepadButton button, bool down)>;  // the controller's
   static int AddPointerListener(PointerListener listener);
   static int AddTextListener(TextListener listener);
   static int AddKeyListener(KeyListener listener);
+  static int AddButtonListener(ButtonListener listener);
   static void RemoveListener(int id);
   // Asks the platform for text input (on-screen keyboard, input methods).
   static void SetTextInputActive(bool active);

@@ -1,14 +1,42 @@
 #include "platform/services/NativeBridge.h"
 
 #include <exception>
+#include <utility>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
 namespace orb {
+namespace {
+
+struct Listeners {
+  std::vector<std::pair<int, NativeBridge::Listener>> list;
+  int nextId = 1;
+};
+
+Listeners& TheListeners() {
+  static Listeners listeners;
+  return listeners;
+}
+
+}  // namespace
+
+int NativeBridge::AddListener(Listener listener) {
+  Listeners& l = TheListeners();
+  const int id = l.nextId++;
+  l.list.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void NativeBridge::RemoveListener(int id) {
+  std::erase_if(TheListeners().list, [id](const auto& entry) { return entry.first == id; });
+}
 
 bool NativeBridge::SendMessage(Engine& engine, std::string_view objectName, std::string_view method,
                                const std::string& message) {
+  const auto listeners = TheListeners().list;  // a listener may add or remove listeners
+  for (const auto& [id, listener] : listeners) listener(objectName, method, message);
   GameObject* object = engine.Find(objectName);
   if (!object) {
     Log::Warn("Native message: no active object \"{}\" to take {}", ShortQuote(objectName), ShortQuote(method));

@@ -5,6 +5,7 @@
 // and hands over one text; a component of that object that takes native
 // messages (NativeMessageTarget) handles it. A handler that fails (throws) is
 // reported in the log with the object and method; it never stops the caller.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,11 @@ class NativeBridge {
   // or the handler failed.
   static bool SendMessage(Engine& engine, std::string_view objectName, std::string_view method,
                           const std::string& message);
+
+  // Listeners see every message before it is delivered (a replay's recorder).
+  using Listener = std::function<void(std::string_view objectName, std::string_view method, const std::string& message)>;
+  static int AddListener(Listener listener);
+  static void RemoveListener(int id);
 };
 
 }  // namespace orb
