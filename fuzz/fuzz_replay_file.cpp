@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (replay->screen.x < 1 || replay->screen.y < 1 || replay->screen.x > 16384 || replay->screen.y > 16384) std::abort();
   for (float seconds : replay->frameSeconds) {
-    if (!(seconds > 0.0f && seconds <= 1.0f)) std::abort();
+    if (!(seconds >= 0.0f && seconds <= ReplayFile::kMaxFrameSeconds)) std::abort();
   }
   if (replay->version < 1 || replay->version > ReplayFile::kVersion) std::abort();
   for (const ReplayEvent& e : replay->events) {

@@ -77,7 +77,8 @@ EngineSettings LoadEngineSettings() {
   EngineSettings s;
   s.config.fixedDeltaTime = data.Float("fixedDeltaTime", Between(0.001, 0.1));
   s.config.maxPhysicsStepsPerFrame = data.Int("maxPhysicsStepsPerFrame", Between(1, 64));
-  s.config.maxDeltaTime = data.Float("maxDeltaTime", Between(0.01, 1.0));
+  // A replay keeps frames up to its longest, which must not be shorter.
+  s.config.maxDeltaTime = data.Float("maxDeltaTime", Between(0.01, ReplayFile::kMaxFrameSeconds));
   s.targetFrameRate = data.Int("targetFrameRate", Between(0, 1000));
   data.Finish();
   return s;

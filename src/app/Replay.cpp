@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -210,6 +211,11 @@ void ReplayRecorder::SetLaunchMessages(std::vector<std::string> messages) {
 }
 
 void ReplayRecorder::BeforeFrame(float seconds) {
+  // The length the engine runs the frame with: it counts a length that is not
+  // a number as 0 and clamps to its longest frame, at most a second. A stall
+  // of the window (a busy machine, a debugger) is kept as that second, and
+  // the file stays one the reader takes.
+  seconds = std::isfinite(seconds) ? std::clamp(seconds, 0.0f, ReplayFile::kMaxFrameSeconds) : 0.0f;
   ++state_->frame;
   state_->inFrame = true;
   if (!state_->frames.empty() && state_->frames.back().first == seconds) {
@@ -357,7 +363,7 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
     for (const json& run : j.at("frames")) {
       const float seconds = run.at(0).get<float>();
       const long count = Whole<long>(run.at(1), name, "a frame count");
-      if (!(seconds > 0.0f && seconds <= 1.0f) || count < 1 || count > 100'000'000 ||
+      if (!(seconds >= 0.0f && seconds <= ReplayFile::kMaxFrameSeconds) || count < 1 || count > 100'000'000 ||
           r.frameSeconds.size() + static_cast<size_t>(count) > 100'000'000) {
         throw DataError(fmt::format("{}: a run of frames is out of range", file.string()));
       }

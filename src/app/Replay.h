@@ -74,6 +74,8 @@ class ReplayRecorder {
 
 struct ReplayFile {
   static constexpr int kVersion = 2;  // what is written; 1 still reads
+  // The engine's longest frame is at most this (engine.json's maxDeltaTime).
+  static constexpr float kMaxFrameSeconds = 1.0f;
   int version = kVersion;
   unsigned long long seed = 0;
   std::string mode;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "adglue/AutoAdSettings.h"
@@ -133,6 +134,30 @@ TEST(ReplayFile, VersionTwoKeepsButtonsAndNativeMessagesAndVersionOneStillReads)
     EXPECT_NE(error.find(c.said), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   }
+}
+
+// A window's frame can be any length: a stall of seconds, a frame the clock
+// saw as 0. The recording keeps the length the engine ran it with, and reads
+// back.
+TEST(ReplayFile, FramesOfAnyLengthAreRecordedAsTheEngineRunsThemAndReadBack) {
+  const test::TempDir dir("replayfile");
+  SettingsStore store(":memory:");
+  Engine engine;
+  const std::vector<float> given = {0.016f, 2.5f, 0.0f, -1.0f, std::numeric_limits<float>::infinity(),
+                                    std::numeric_limits<float>::quiet_NaN(), 1.0f, 0.25f};
+  const std::vector<float> kept = {0.016f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.25f};
+  {
+    ReplayRecorder recorder(1, "ffa", false, store);
+    for (float seconds : given) {
+      recorder.BeforeFrame(seconds);
+      recorder.AfterFrame(engine);
+    }
+    ASSERT_EQ(recorder.Write(dir / "odd.replay", "0"), "");
+  }
+  std::string error;
+  const auto r = ReadReplay(dir / "odd.replay", error);
+  ASSERT_TRUE(r) << error;
+  EXPECT_EQ(r->frameSeconds, kept);
 }
 
 // What native commands set is part of a version 2 state hash, so a session
