@@ -7,8 +7,11 @@ after warm-up.
 
 A short run first checks that the picture fills the screen (a screenshot
 of the screen's size with every corner drawn). Prints one sample line every
---every seconds and a summary at the end; with
---csv the samples go to a file as well. Exit status 1 when the peak is above
+--every seconds and a summary at the end (with the medians of the run's
+four quarters); with --csv the samples go to a file as well, and with
+--mappings the resident memory of each kind of mapping (the heap, anonymous
+mappings, each library and font file) goes to a file every
+--mappings-every seconds, to find what grows. Exit status 1 when the peak is above
 --max-peak-mb or the resident memory after warm-up grew by more than
 --max-growth-mb, 2 when the game could not be started or died.
 """
@@ -33,6 +36,31 @@ def rss_kib(pid):
         return int(fields["VmRSS"].split()[0]), int(fields["VmHWM"].split()[0])
     except (OSError, KeyError, ValueError):
         return None
+
+
+def mappings_kib(pid):
+    """Resident KiB per kind of mapping: [heap], [anon], [stack], SYSV shared
+    memory, or a file's base name. None once the process is gone."""
+    groups = {}
+    name = None
+    try:
+        with open(f"/proc/{pid}/smaps") as f:
+            for line in f:
+                head = line.split(None, 5)
+                if len(head) >= 5 and "-" in head[0] and not head[0].endswith(":"):
+                    path = head[5].strip() if len(head) > 5 else ""
+                    if path.startswith("[stack"):
+                        path = "[stack]"
+                    elif path.startswith("/SYSV"):
+                        path = "[sysv]"
+                    elif path.startswith("/"):
+                        path = os.path.basename(path)
+                    name = path or "[anon]"
+                elif line.startswith("Rss:") and name is not None:
+                    groups[name] = groups.get(name, 0) + int(line.split()[1])
+    except (OSError, ValueError):
+        return None
+    return groups
 
 
 def find_game(root_pid, name):
@@ -90,6 +118,8 @@ def main():
     ap.add_argument("--max-peak-mb", type=float, default=200.0)
     ap.add_argument("--max-growth-mb", type=float, default=10.0)
     ap.add_argument("--csv", help="write the samples here too")
+    ap.add_argument("--mappings", help="write resident memory per kind of mapping here (CSV)")
+    ap.add_argument("--mappings-every", type=float, default=60.0, help="seconds between mapping samples")
     ap.add_argument("--profile", help="profile folder (default: a fresh temporary one)")
     ap.add_argument("extra", nargs="*", help="further arguments for the game")
     args = ap.parse_args()
@@ -126,6 +156,10 @@ def main():
     csv = open(args.csv, "w") if args.csv else None
     if csv:
         csv.write("seconds,rss_mb,hwm_mb\n")
+    maps = open(args.mappings, "w") if args.mappings else None
+    if maps:
+        maps.write("seconds,mapping,rss_kb\n")
+    next_maps = 0.0
     died = False
     try:
         while True:
@@ -142,6 +176,13 @@ def main():
             if csv:
                 csv.write(f"{now:.1f},{rss:.1f},{hwm:.1f}\n")
                 csv.flush()
+            if maps and now >= next_maps:
+                next_maps = now + args.mappings_every
+                groups = mappings_kib(game) or {}
+                for group, kib in sorted(groups.items(), key=lambda item: -item[1]):
+                    if kib >= 256:
+                        maps.write(f"{now:.0f},{group},{kib}\n")
+                maps.flush()
             if now >= args.minutes * 60.0:
                 break
             time.sleep(args.every)
@@ -156,6 +197,8 @@ def main():
             os.killpg(runner.pid, signal.SIGKILL)
         if csv:
             csv.close()
+        if maps:
+            maps.close()
 
     if died:
         print(f"soak: the game ended after {samples[-1][0] if samples else 0:.0f} s", file=sys.stderr)
@@ -173,6 +216,10 @@ def main():
     minutes = (samples[-1][0] - args.warmup_minutes * 60.0) / 60.0
     print(f"soak: {samples[-1][0] / 60.0:.1f} min, peak {peak:.1f} MB, after warm-up {early:.1f} -> {late:.1f} MB "
           f"({growth:+.1f} MB over {minutes:.1f} min)")
+    quarters = [statistics.median(rss for t, rss in samples[i * len(samples) // 4:(i + 1) * len(samples) // 4])
+                for i in range(4)] if len(samples) >= 4 else []
+    if quarters:
+        print("soak: medians of the four quarters " + " / ".join(f"{q:.1f}" for q in quarters) + " MB")
     ok = peak <= args.max_peak_mb and growth <= args.max_growth_mb
     print("soak: " + ("ok" if ok else f"FAILED (limits: peak {args.max_peak_mb} MB, growth {args.max_growth_mb} MB)"))
     return 0 if ok else 1

@@ -332,14 +332,16 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
     };
   }
 #ifdef __GLIBC__
-  // Every ten seconds of a windowed session the allocator hands the free
-  // pages inside its heaps back to the system (a fraction of a millisecond);
-  // otherwise what a busy moment used stays resident for good.
+  // Every two seconds of a windowed session the allocator hands the free
+  // pages inside its heaps back to the system (0.3-1 ms); otherwise what a
+  // busy moment used stays resident for good. The GL driver's textures come
+  // and go with text and sprite sizes, and between trims ten seconds apart
+  // their freed pages made the session's peak 7 MB higher.
   {
     auto inner = loop.onFrame;
     loop.onFrame = [inner](Engine& e) {
       if (inner) inner(e);
-      if (e.FrameCount() % 600 == 0) malloc_trim(0);
+      if (e.FrameCount() % 120 == 0) malloc_trim(0);
     };
   }
 #endif

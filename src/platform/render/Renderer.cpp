@@ -299,7 +299,11 @@ void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
   style.bold = t.bold;
   style.outline = t.outline * static_cast<float>(t.rasterPixels);
   // Drawn white and tinted with the colour: a colour change costs no new picture.
-  const std::string key = TextKey(t.text, style, t.rasterPixels);
+  std::string key = TextKey(t.text, style, t.rasterPixels);
+  if (key != t.drawnKey) {
+    if (!t.drawnKey.empty()) textures_->Release(t.drawnKey);
+    t.drawnKey = key;
+  }
   const CachedTexture* tex = textures_->Find(key);
   // The texture is the cache: the picture is not kept a second time.
   if (tex == nullptr) {

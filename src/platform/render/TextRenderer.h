@@ -27,6 +27,7 @@ class TextRenderer : public Drawable {
   std::string language;  // empty: TextRasterizer's default language
   bool bold = false;
   float outline = 0.0f;  // dark edge around the glyphs, as a fraction of the font size
+  std::string drawnKey;  // the renderer's: the cached picture drawn last
 
   TextRenderer() : Drawable(Kind::Text) {}
   explicit TextRenderer(std::string value) : Drawable(Kind::Text), text(std::move(value)) {}

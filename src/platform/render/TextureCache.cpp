@@ -43,6 +43,7 @@ void TextureCache::Clear() {
   }
   lru_.clear();
   entries_.clear();
+  released_.clear();
   bytes_ = 0;
   if (placeholder_.texture) SDL_DestroyTexture(placeholder_.texture);
   placeholder_ = {};
@@ -80,6 +81,7 @@ const CachedTexture* TextureCache::Find(const std::string& key) {
   if (it == entries_.end()) return nullptr;
   lru_.splice(lru_.begin(), lru_, it->second);
   it->second->lastFrame = frame_;
+  it->second->released = false;
   return &it->second->texture;
 }
 
@@ -89,6 +91,7 @@ const CachedTexture& TextureCache::Insert(const std::string& key, const Image& i
   entry.key = key;
   entry.keep = keep;
   entry.texture = MakeTexture(image);
+  ++made_;
   entry.bytes = image.Bytes();
   entry.lastFrame = frame_;
   lru_.push_front(std::move(entry));
@@ -107,12 +110,36 @@ void TextureCache::Remove(const std::string& key) {
   entries_.erase(it);
 }
 
+void TextureCache::Release(const std::string& key) {
+  auto it = entries_.find(key);
+  // What another caller already drew in this frame stays.
+  if (it == entries_.end() || it->second->lastFrame == frame_ || it->second->released) return;
+  it->second->released = true;
+  released_.push_back(key);
+}
+
 void TextureCache::BeginFrame() {
   ++frame_;
   if (frame_ % 30 == 0) DropIdle();
+  if (frame_ % 600 == 0) {
+    size_t textBytes = 0, drawnBytes = 0;
+    for (const Entry& e : lru_) {
+      if (e.keep == Keep::WhileDrawn) textBytes += e.bytes;
+      if (e.lastFrame + 1 >= frame_) drawnBytes += e.bytes;
+    }
+    Log::Debug("textures: {} held, {:.1f} MB ({:.1f} MB text, {:.1f} MB drawn last frame); {} made in 10 s",
+               entries_.size(), static_cast<double>(bytes_) / 1048576.0, static_cast<double>(textBytes) / 1048576.0,
+               static_cast<double>(drawnBytes) / 1048576.0, made_);
+    made_ = 0;
+  }
 }
 
 void TextureCache::DropIdle() {
+  for (const std::string& key : released_) {
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second->released) Remove(key);
+  }
+  released_.clear();
   // The list runs from the most recently drawn to the least: walk from its
   // end and stop at the first entry drawn within the idle time.
   auto it = lru_.end();

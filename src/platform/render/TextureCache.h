@@ -20,6 +20,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "platform/render/Image.h"
 
@@ -78,6 +79,11 @@ class TextureCache {
   const CachedTexture* Find(const std::string& key);
   const CachedTexture& Insert(const std::string& key, const Image& image, Keep keep = Keep::WithinBudget);
   void Remove(const std::string& key);
+  // The caller no longer draws key (its text changed, or its size): unless
+  // something draws it again first, it goes at the next idle check instead of
+  // after the full idle time. A score that changes every second would
+  // otherwise keep two seconds of its old values in the GPU driver.
+  void Release(const std::string& key);
 
   // Marks a new frame: textures used in this frame are never evicted in it.
   // Now and then drops the WhileDrawn entries that went undrawn too long.
@@ -94,6 +100,7 @@ class TextureCache {
     size_t bytes = 0;
     uint64_t lastFrame = 0;
     Keep keep = Keep::WithinBudget;
+    bool released = false;  // see Release(); cleared when drawn again
   };
   CachedTexture MakeTexture(const Image& image);
   const CachedTexture& Placeholder();
@@ -104,10 +111,12 @@ class TextureCache {
   size_t maxBytes_;
   size_t bytes_ = 0;
   uint64_t frame_ = 1;
+  size_t made_ = 0;  // textures made since the last figures in the log
   std::list<Entry> lru_;  // most recent first
   std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
   std::unordered_map<std::string, float> aspects_;
   std::unordered_set<std::string> failed_;
+  std::vector<std::string> released_;  // keys passed to Release() since the last idle check
   CachedTexture placeholder_;
 };
 

@@ -44,6 +44,11 @@ Expected<std::unique_ptr<Window>> Window::Open(const WindowOptions& options) {
   if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
   const glm::ivec2 size = OpeningSize(options);
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  // A 2D renderer never tests depth nor stencil; without asking for none the
+  // GL context gets a depth buffer the size of the screen (8 MB at 1080p, in
+  // the driver's memory: the GPU's, or ours with a software driver).
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
   w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                                 flags);
   if (w->window_ == nullptr) {

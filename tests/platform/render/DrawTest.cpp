@@ -83,6 +83,25 @@ TEST_F(Drawing, WorldTextIsDrawnTintedAboveItsObject) {
   EXPECT_GT(CountNear(Draw(), {1, 1, 0, 1}), 60);
 }
 
+// A score counting up holds the texture of its current value only (and those
+// of the last half second), not two seconds of old values; a value another
+// label still shows stays.
+TEST_F(Drawing, ChangingTextLetsItsOldPicturesGo) {
+  auto& score = engine.CreateObject("score").AddComponent<TextRenderer>("0");
+  auto& other = engine.CreateObject("other").AddComponent<TextRenderer>("0");
+  for (auto* label : {&score, &other}) label->fontSize = 20.0f;
+  other.transform().localPosition = {0.0f, 3.0f, 0.0f};
+  for (int frame = 1; frame <= 90; ++frame) {
+    score.text = std::to_string(frame);
+    engine.RunFrame(1.0f / 60.0f);
+  }
+  const size_t held = renderer.Textures().Count();
+  EXPECT_GE(held, 2u);
+  EXPECT_LE(held, 32u);  // the values of one idle check at most, not 120
+  EXPECT_NE(renderer.Textures().Bytes(), 0u);
+  EXPECT_GT(CountNear(renderer.ReadPixels(), {1, 1, 1, 1}, {70, 8, 60, 24}), 10);  // "0" still shown
+}
+
 TEST_F(Drawing, BodiesAreDrawnBetweenTheirLastTwoPhysicsStates) {
   WriteSprite("test/white", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
                             "<rect width='32' height='32' fill='#fff'/></svg>");

@@ -55,5 +55,36 @@ TEST(TextureCache, StaysWithinItsBudgetButKeepsWhatThisFrameUses) {
   for (int i = 0; i < 5; ++i) EXPECT_NE(cache.Find("t" + std::to_string(i)), nullptr) << i;
 }
 
+// A released key goes at the next idle check (at most 30 frames) unless
+// something draws it again first; what another caller drew in the same frame
+// before the release stays.
+TEST(TextureCache, ReleasedTextGoesAtTheNextCheckUnlessDrawnAgain) {
+  TextureCache cache(nullptr);
+  for (const char* key : {"score 1", "score 2", "shared", "drawn again"}) {
+    cache.Insert(key, Picture(100, 20), TextureCache::Keep::WhileDrawn);
+  }
+  cache.BeginFrame();
+  ASSERT_NE(cache.Find("shared"), nullptr);  // another caller, earlier in this frame
+  for (const char* key : {"score 1", "shared", "drawn again", "not cached"}) cache.Release(key);
+  cache.Release("score 1");  // twice is once
+  cache.BeginFrame();
+  ASSERT_NE(cache.Find("drawn again"), nullptr);
+  for (int frame = 0; frame < 30; ++frame) {
+    cache.BeginFrame();
+    ASSERT_NE(cache.Find("shared"), nullptr);
+    ASSERT_NE(cache.Find("drawn again"), nullptr);
+    ASSERT_NE(cache.Find("score 2"), nullptr);
+  }
+  EXPECT_EQ(cache.Find("score 1"), nullptr);
+  EXPECT_EQ(cache.Count(), 3u);
+  EXPECT_EQ(cache.Bytes(), 3 * Picture(100, 20).Bytes());
+  // Cleared and refilled, an old release does not drop the new entry.
+  cache.Release("score 2");
+  cache.Clear();
+  cache.Insert("score 2", Picture(100, 20), TextureCache::Keep::WhileDrawn);
+  for (int frame = 0; frame < 31; ++frame) cache.BeginFrame();
+  EXPECT_NE(cache.Find("score 2"), nullptr);
+}
+
 }  // namespace
 }  // namespace orb
