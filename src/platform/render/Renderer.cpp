@@ -269,7 +269,10 @@ void Renderer::DrawSpriteComponent(Drawable& d, const Frame& f) {
   // cap it anyway; capped here, the size does not flicker between steps).
   const float needed = std::min(
       std::max(glm::distance(p[0], p[3]), glm::distance(p[0], p[1]) / std::max(aspect, 1e-3f)), kMaxSpritePixels);
+  const int before = s.rasterPixels;
   s.rasterPixels = ChoosePixels(s.rasterPixels, needed);
+  // The size this sprite left goes soon unless others of its kind still draw it.
+  if (before != 0 && before != s.rasterPixels) textures_->ReleaseSprite(s.sprite, before);
   const CachedTexture& tex = textures_->Sprite(s.sprite, s.rasterPixels);
   if (tex.texture == nullptr) return;
   const SDL_Color color = tex.placeholder ? SDL_Color{255, 255, 255, ToSdl(s.color).a} : ToSdl(s.color);

@@ -177,11 +177,23 @@ float TextureCache::SpriteAspect(const std::string& spriteName) {
   return aspect;
 }
 
+namespace {
+std::string SpriteKey(const std::string& spriteName, int pixelHeight, int* bucket = nullptr) {
+  const int h = BucketPixels(std::min(static_cast<float>(pixelHeight), kMaxSpritePixels));
+  if (bucket) *bucket = h;
+  return spriteName + "@" + std::to_string(h);
+}
+}  // namespace
+
+void TextureCache::ReleaseSprite(const std::string& spriteName, int pixelHeight) {
+  Release(SpriteKey(spriteName, pixelHeight));
+}
+
 const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pixelHeight) {
   const float aspect = SpriteAspect(spriteName);
   if (failed_.count(spriteName)) return Placeholder();
-  const int h = BucketPixels(std::min(static_cast<float>(pixelHeight), kMaxSpritePixels));
-  const std::string key = spriteName + "@" + std::to_string(h);
+  int h = 0;
+  const std::string key = SpriteKey(spriteName, pixelHeight, &h);
   if (const CachedTexture* t = Find(key)) return *t;
   const int w = std::clamp(static_cast<int>(std::lround(h * aspect)), 1, 4096);
   const std::filesystem::path path = SpritePath(spriteName);

@@ -84,6 +84,8 @@ class TextureCache {
   // after the full idle time. A score that changes every second would
   // otherwise keep two seconds of its old values in the GPU driver.
   void Release(const std::string& key);
+  // The same for a sprite size no longer drawn by the caller.
+  void ReleaseSprite(const std::string& spriteName, int pixelHeight);
 
   // Marks a new frame: textures used in this frame are never evicted in it.
   // Now and then drops the WhileDrawn entries that went undrawn too long.

@@ -102,6 +102,25 @@ TEST_F(Drawing, ChangingTextLetsItsOldPicturesGo) {
   EXPECT_GT(CountNear(renderer.ReadPixels(), {1, 1, 1, 1}, {70, 8, 60, 24}), 10);  // "0" still shown
 }
 
+// A blob growing from 10 to 90 pixels passes a dozen picture sizes; those it
+// left go half a second later, not six, while the size another body of the
+// same kind still draws stays.
+TEST_F(Drawing, GrowingSpriteLetsTheSizesItLeftGo) {
+  WriteSprite("test/white", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
+                            "<rect width='32' height='32' fill='#ffffff'/></svg>");
+  auto& grows = engine.CreateObject("grows").AddComponent<SpriteRenderer>("test/white");
+  auto& stays = engine.CreateObject("stays").AddComponent<SpriteRenderer>("test/white");
+  stays.transform().localPosition = {-8.0f, 0.0f, 0.0f};
+  for (int frame = 0; frame <= 60; ++frame) {
+    const float scale = 1.0f + 8.0f * static_cast<float>(frame) / 60.0f;
+    grows.transform().localScale = {scale, scale, 1.0f};
+    engine.RunFrame(1.0f / 60.0f);
+  }
+  for (int frame = 0; frame < 31; ++frame) engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(renderer.Textures().Count(), 2u);
+  EXPECT_EQ(renderer.Stats().drawn, 2);
+}
+
 TEST_F(Drawing, BodiesAreDrawnBetweenTheirLastTwoPhysicsStates) {
   WriteSprite("test/white", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
                             "<rect width='32' height='32' fill='#fff'/></svg>");
