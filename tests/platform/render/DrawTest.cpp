@@ -90,7 +90,7 @@ TEST_F(Drawing, ChangingTextLetsItsOldPicturesGo) {
   auto& score = engine.CreateObject("score").AddComponent<TextRenderer>("0");
   auto& other = engine.CreateObject("other").AddComponent<TextRenderer>("0");
   for (auto* label : {&score, &other}) label->fontSize = 20.0f;
-  other.transform().localPosition = {0.0f, 3.0f, 0.0f};
+  other.transform().SetLocalPosition({0.0f, 3.0f, 0.0f});
   for (int frame = 1; frame <= 90; ++frame) {
     score.text = std::to_string(frame);
     engine.RunFrame(1.0f / 60.0f);
@@ -110,10 +110,10 @@ TEST_F(Drawing, GrowingSpriteLetsTheSizesItLeftGo) {
                             "<rect width='32' height='32' fill='#ffffff'/></svg>");
   auto& grows = engine.CreateObject("grows").AddComponent<SpriteRenderer>("test/white");
   auto& stays = engine.CreateObject("stays").AddComponent<SpriteRenderer>("test/white");
-  stays.transform().localPosition = {-8.0f, 0.0f, 0.0f};
+  stays.transform().SetLocalPosition({-8.0f, 0.0f, 0.0f});
   for (int frame = 0; frame <= 60; ++frame) {
     const float scale = 1.0f + 8.0f * static_cast<float>(frame) / 60.0f;
-    grows.transform().localScale = {scale, scale, 1.0f};
+    grows.transform().SetLocalScale({scale, scale, 1.0f});
     engine.RunFrame(1.0f / 60.0f);
   }
   for (int frame = 0; frame < 31; ++frame) engine.RunFrame(1.0f / 60.0f);
