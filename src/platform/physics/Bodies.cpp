@@ -179,6 +179,12 @@ void Collider::OnDestroy() {
 void Collider::SetTrigger(bool trigger) {
   if (isTrigger_ == trigger) return;
   isTrigger_ = trigger;
+  if (!trigger && !triggerContacts_.empty()) {
+    // A trigger the layer kept contacts for turns solid: built anew, so
+    // Box2D makes contacts of its pairs (they begin again).
+    Refresh();
+    return;
+  }
   for (b2Fixture* f : fixtures_) {
     f->SetSensor(trigger);
     f->SetDensity(trigger ? 0.0f : 1.0f);
@@ -275,6 +281,7 @@ void Collider::Build() {
 
 void Collider::Teardown() {
   if (world_) {
+    world_->DropTriggerContacts(*this);
     world_->Unfollow(*this);
     world_->IndexRemove(*this);
   }
@@ -294,6 +301,7 @@ void Collider::Teardown() {
 
 void Collider::ForgetBody() {
   if (world_) {
+    world_->DropTriggerContacts(*this);
     world_->Unfollow(*this);
     world_->IndexRemove(*this);
   }
@@ -363,6 +371,7 @@ void Collider::ApplyFilter() {
   }
   cachedLayer_ = layer;
   for (b2Fixture* f : fixtures_) f->Refilter();  // the world's contact filter re-reads the layer
+  if (world_ && !triggerContacts_.empty()) world_->state_->triggers.refilter = true;
   if (world_ && queryLayer_ != layer && IsLive()) world_->IndexAdd(*this);  // filed under the new layer
   if (Watch* w = world_ ? world_->WatchOf(*this) : nullptr; w && w->object) w->layer = layer;
 }
@@ -661,6 +670,8 @@ void Rigidbody2D::SetBodyType(BodyType type) {
   if (bodyType_ == type) return;
   bodyType_ = type;
   if (body_) {
+    // Box2D drops every contact of the body; the layer's go too.
+    for (Collider* c : colliders_) world_->DropTriggerContacts(*c);
     body_->SetType(ToB2(type));
     ApplyMass();
     TouchQueryIndex();

@@ -27,6 +27,11 @@
 //   found them, then one stay per touching non-trigger pair of colliders, in
 //   the order of the colliders' creation ids. A pair that begins touching gets
 //   its begin and then its stay in the same step.
+// - Contacts between a static trigger circle (a food item) and a collider on
+//   a body are kept by the layer itself rather than as Box2D contacts: Box2D
+//   still finds the pairs (its broad phase holds every fixture), but hands
+//   them to the layer, which tests the overlaps and orders the begins among
+//   Box2D's own by the moment each pair was found, as Box2D orders its list.
 // - Each callback goes to the enabled components of the collider's object
 //   and, when the collider sits on a child node of its body's object, also to
 //   the components of the body's object (each component once). Nothing more
@@ -49,6 +54,7 @@
 // - Destroy the PhysicsWorld before its engine.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <memory>
 #include <optional>
@@ -191,6 +197,8 @@ class Collider : public Component {
   uint64_t querySeen_ = 0;
   // Only for a collider on a child node of a body's object: the nodes in between.
   std::unique_ptr<physics_internal::AttachedChain> chain_;
+  // The layer's own trigger contacts this collider is part of (slots in the world's pool).
+  std::vector<uint32_t> triggerContacts_;
 };
 
 // ---------------------------------------------------------------- shapes
@@ -359,6 +367,21 @@ struct PhysicsSettings {
   bool allowSleep = false;
   // Overlap queries also find trigger colliders.
   bool queriesHitTriggers = true;
+  // Pairs of a static trigger circle and a collider on a body are kept by the
+  // layer (see the top of this header) instead of as Box2D contacts; the
+  // contacts handed out are the same, in the same order. Read when a pair is
+  // found: pairs found before a change keep the way they were kept.
+  bool ownTriggerContacts = true;
+};
+
+// One contact handed out (both sides of a pair count as one), for tests
+// that compare runs: the physics step, the kind, and the two colliders' ids.
+struct DispatchedContact {
+  enum class Kind { TriggerEnter, CollisionEnter, CollisionStay };
+  long step;
+  Kind kind;
+  uint64_t a, b;
+  bool operator==(const DispatchedContact&) const = default;
 };
 
 struct PhysicsCounters {
@@ -414,6 +437,10 @@ class PhysicsWorld : public EngineSystem, private TransformWatcher {
   b2World& NativeWorld() { return *world_; }
   // True while contacts are being handed out.
   bool IsDispatching() const { return dispatching_; }
+  // Hears of every contact handed out (null: nobody).
+  void SetDispatchObserver(std::function<void(const DispatchedContact&)> observer) {
+    dispatchObserver_ = std::move(observer);
+  }
 
  private:
   friend class Collider;
@@ -446,6 +473,15 @@ class PhysicsWorld : public EngineSystem, private TransformWatcher {
   void IndexTouch(int layer);
   void BuildQueryLayer(int layer);
   void RecordBegin(void* contact);
+  // The contact filter, which also sees every pair Box2D is about to make a
+  // contact of: static trigger circles' pairs become the layer's own.
+  bool FilterPair(b2Fixture* fixtureA, b2Fixture* fixtureB);
+  void NoteNewContact();
+  void AddTriggerContact(b2Fixture* fixtureA, b2Fixture* fixtureB);
+  void RemoveTriggerContact(uint32_t slot);
+  void DropTriggerContacts(Collider& collider);
+  void CollideTriggerContacts();
+  void Observe(DispatchedContact::Kind kind, const Collider& a, const Collider& b);
   void Dispatch();
   void DeliverTrigger(Collider& self, Collider& other);
   void DeliverCollision(Collider& self, Collider& other, Collision& collision, bool stay);
@@ -467,6 +503,7 @@ class PhysicsWorld : public EngineSystem, private TransformWatcher {
   bool dispatching_ = false;
   PhysicsCounters counters_;
   PhysicsWorld* previous_ = nullptr;
+  std::function<void(const DispatchedContact&)> dispatchObserver_;
 };
 
 // ---------------------------------------------------------------- Physics2D

@@ -89,6 +89,7 @@ struct BeginEvent {
   Collider* b;
   bool sensor;
   Collision onA;  // as seen by a; b's view is derived
+  uint64_t found = 0;  // when the pair was found (see TriggerContacts)
 };
 
 struct StayEvent {
@@ -97,6 +98,51 @@ struct StayEvent {
   Collider* a;
   Collider* b;
   Collision onA;
+};
+
+// ---------------------------------------------------------------- trigger contacts
+
+// A pair of a static trigger circle and a one-part fixture on a body, kept by
+// the layer instead of as a Box2D contact. Its fixtures are in the order
+// Box2D's contact would have them (the circle second unless both are circles).
+struct TriggerContact {
+  b2Fixture* fixtureA = nullptr;
+  b2Fixture* fixtureB = nullptr;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  int32 proxyA = 0, proxyB = 0;  // broad-phase proxies, for the fattened boxes
+  uint64_t found = 0;
+  uint32_t prev = 0, next = 0;     // the list, most recently found first
+  uint32_t slotA = 0, slotB = 0;   // places in a's and b's triggerContacts_
+  bool touching = false;
+};
+
+inline constexpr uint32_t kNoContact = 0xFFFFFFFFu;
+
+// Box2D keeps its contacts in a list, the most recently made first, and its
+// collide pass hands out begins in that order; the game's outcomes depend on
+// it (which of two blobs eats an item, the order hidden items come back in).
+// So every pair Box2D makes a contact of or hands to the layer gets a number
+// in the order they were found: the layer's contacts are walked in the same
+// order, and their begins merged with Box2D's by that number.
+struct TriggerContacts {
+  std::vector<TriggerContact> pool;
+  std::vector<uint32_t> freeSlots;
+  uint32_t head = kNoContact;
+  uint64_t found = 0;  // pairs found so far
+  // Box2D's own contacts: when each was found. A pair passed to Box2D is
+  // noted as pending and tied to the contact at the head of Box2D's list at
+  // the next call that can see it (Box2D makes the contact right after).
+  std::unordered_map<const b2Contact*, uint64_t> foundOf;
+  struct Pending {
+    const b2Fixture* a = nullptr;
+    const b2Fixture* b = nullptr;
+    uint64_t found = 0;
+  } pending;
+  bool collidePass = false;  // inside Box2D's collide pass, run by the layer
+  bool refilter = false;     // a collider's filter changed: recheck every pair
+  std::vector<BeginEvent> begins;
+  std::vector<BeginEvent> merged;
 };
 
 // ---------------------------------------------------------------- world state
@@ -153,6 +199,7 @@ struct WorldState {
   std::unordered_map<uint64_t, b2Body*> staticCells;  // by cell key
   std::vector<BeginEvent> begins;
   std::vector<StayEvent> stays;
+  TriggerContacts triggers;
   std::vector<Collider*> queryScratch;
 };
 

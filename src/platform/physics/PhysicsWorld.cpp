@@ -26,6 +26,45 @@ Collider* ColliderOf(const b2Fixture* fixture) {
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 
+// Box2D looks for new pairs at the start of a step only when a fixture was
+// made since the last one (b2World's private m_newContacts). The layer runs
+// the start of the step itself (see OnPhysicsStep), so it reads that flag; an
+// explicit instantiation may name a private member.
+template <typename Tag, typename Tag::Type Member>
+struct PrivateMember {
+  friend typename Tag::Type Get(Tag) { return Member; }
+};
+struct NewContactsFlag {
+  using Type = bool b2World::*;
+  friend Type Get(NewContactsFlag);
+};
+template struct PrivateMember<NewContactsFlag, &b2World::m_newContacts>;
+
+// A static trigger circle: one side of the pairs the layer keeps itself.
+bool IsStaticTriggerCircle(const b2Fixture* f) {
+  return f->IsSensor() && f->GetType() == b2Shape::e_circle && f->GetBody()->GetType() == b2_staticBody;
+}
+
+// Box2D makes no contact between two edges or chains.
+bool IsEdgeLike(const b2Fixture* f) {
+  return f->GetType() == b2Shape::e_edge || f->GetType() == b2Shape::e_chain;
+}
+
+// b2Body::ShouldCollide, which Box2D keeps to itself: at least one body is
+// dynamic and no joint between them rules the contact out.
+bool BodiesMayTouch(const b2Body* a, const b2Body* b) {
+  if (a->GetType() != b2_dynamicBody && b->GetType() != b2_dynamicBody) return false;
+  for (const b2JointEdge* j = b->GetJointList(); j; j = j->next) {
+    if (j->other == a && !j->joint->GetCollideConnected()) return false;
+  }
+  return true;
+}
+
+int32 ProxyOf(const b2Fixture* f) {
+  // GetAABB hands out the first member of the fixture's proxy record.
+  return reinterpret_cast<const b2FixtureProxy*>(&f->GetAABB(0))->proxyId;
+}
+
 }  // namespace
 
 // Box2D's own filter bits hold 16 layers; ours are 32, so the layer matrix
@@ -34,10 +73,7 @@ class PhysicsWorld::Listener : public b2ContactListener, public b2ContactFilter 
  public:
   explicit Listener(PhysicsWorld& world) : world_(world) {}
   bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override {
-    const Collider* a = ColliderOf(fixtureA);
-    const Collider* b = ColliderOf(fixtureB);
-    if (!a || !b) return true;
-    return (world_.CollisionMask(a->cachedLayer_) & LayerBit(b->cachedLayer_)) != 0;
+    return world_.FilterPair(fixtureA, fixtureB);
   }
   // Only recorded here; handed out after the step.
   void BeginContact(b2Contact* contact) override {
@@ -82,6 +118,7 @@ PhysicsWorld::~PhysicsWorld() {
   // Components may outlive the world: they forget it, and b2World frees the rest.
   for (Collider* c : colliders_) {
     if (!c) continue;
+    c->triggerContacts_.clear();
     if (c->isStatic_ && c->gameObject().transform.watcher() == this) c->gameObject().transform.SetWatcher(nullptr);
     c->fixtures_.clear();
     c->body_ = nullptr;
@@ -235,7 +272,30 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
   SyncColliders();
   state_->begins.clear();
   stepping_ = true;
+  // The start of Box2D's step, run here so the layer's own contacts take
+  // their turn in it: the search for new pairs (when Box2D would run it) and
+  // the collide pass over Box2D's contacts, then over the layer's. The step
+  // then finds nothing new to search, and its own collide pass finds every
+  // contact as this one left it: no begin comes twice.
+  TriggerContacts& triggers = state_->triggers;
+  auto& contacts = const_cast<b2ContactManager&>(world_->GetContactManager());
+  if ((*world_).*Get(NewContactsFlag{})) contacts.FindNewContacts();
+  NoteNewContact();
+  triggers.collidePass = true;
+  contacts.Collide();
+  triggers.collidePass = false;
+  CollideTriggerContacts();
   world_->Step(fixedDeltaTime, settings_.velocityIterations, settings_.positionIterations);
+  NoteNewContact();
+  // Box2D frees contacts without a word: the numbers of gone ones are let go
+  // now and then (a new contact at a reused address is numbered anew anyway).
+  if (triggers.foundOf.size() > 2 * static_cast<size_t>(world_->GetContactCount()) + 256) {
+    std::unordered_map<const b2Contact*, uint64_t> live;
+    for (const b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
+      if (const auto it = triggers.foundOf.find(c); it != triggers.foundOf.end()) live.emplace(c, it->second);
+    }
+    triggers.foundOf.swap(live);
+  }
   stepping_ = false;
   ++counters_.steps;
   ParentFrame frame;
@@ -349,11 +409,219 @@ Collision PhysicsWorld::MakeCollision(void* contactPtr, Collider& a, Collider& b
 
 void PhysicsWorld::RecordBegin(void* contactPtr) {
   auto* contact = static_cast<b2Contact*>(contactPtr);
+  NoteNewContact();
   Collider* a = ColliderOf(contact->GetFixtureA());
   Collider* b = ColliderOf(contact->GetFixtureB());
   if (!a || !b || a == b) return;
   const bool sensor = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
-  state_->begins.push_back(BeginEvent{a, b, sensor, sensor ? Collision{} : MakeCollision(contact, *a, *b)});
+  uint64_t found = 0;
+  if (state_->triggers.collidePass) {
+    const auto it = state_->triggers.foundOf.find(contact);
+    if (it != state_->triggers.foundOf.end()) {
+      found = it->second;
+    } else {
+      static bool warned = false;
+      if (!warned) Log::Error("PhysicsWorld: a contact began that was never seen being made; its begin may come out of order");
+      warned = true;
+    }
+  }
+  state_->begins.push_back(BeginEvent{a, b, sensor, sensor ? Collision{} : MakeCollision(contact, *a, *b), found});
+}
+
+// ---------------------------------------------------------------- trigger contacts
+
+bool PhysicsWorld::FilterPair(b2Fixture* fixtureA, b2Fixture* fixtureB) {
+  const Collider* a = ColliderOf(fixtureA);
+  const Collider* b = ColliderOf(fixtureB);
+  const bool pass = !a || !b || (CollisionMask(a->cachedLayer_) & LayerBit(b->cachedLayer_)) != 0;
+  TriggerContacts& t = state_->triggers;
+  // Box2D's collide pass rechecks a pair it already holds: nothing is made.
+  if (t.collidePass) return pass;
+  // Otherwise Box2D found a new pair and makes a contact if this says yes.
+  NoteNewContact();
+  if (!pass) return false;
+  if (settings_.ownTriggerContacts && a && b) {
+    const bool staticA = IsStaticTriggerCircle(fixtureA), staticB = IsStaticTriggerCircle(fixtureB);
+    const b2Fixture* other = staticA ? fixtureB : fixtureA;
+    if (staticA != staticB && other->GetShape()->GetChildCount() == 1) {
+      AddTriggerContact(fixtureA, fixtureB);
+      return false;
+    }
+  }
+  if (!(IsEdgeLike(fixtureA) && IsEdgeLike(fixtureB))) t.pending = {fixtureA, fixtureB, ++t.found};
+  return true;
+}
+
+void PhysicsWorld::NoteNewContact() {
+  TriggerContacts& t = state_->triggers;
+  if (!t.pending.a) return;
+  const b2Contact* head = world_->GetContactList();
+  const bool made = head && ((head->GetFixtureA() == t.pending.a && head->GetFixtureB() == t.pending.b) ||
+                             (head->GetFixtureA() == t.pending.b && head->GetFixtureB() == t.pending.a));
+  if (made) {
+    t.foundOf[head] = t.pending.found;
+  } else {
+    static bool warned = false;
+    if (!warned) Log::Error("PhysicsWorld: Box2D made no contact of a pair it was allowed to");
+    warned = true;
+  }
+  t.pending = {};
+}
+
+void PhysicsWorld::AddTriggerContact(b2Fixture* fixtureA, b2Fixture* fixtureB) {
+  TriggerContacts& t = state_->triggers;
+  // As Box2D's contact would hold them: a circle goes second unless both are.
+  if (fixtureA->GetType() == b2Shape::e_circle && fixtureB->GetType() != b2Shape::e_circle) {
+    std::swap(fixtureA, fixtureB);
+  }
+  Collider* a = ColliderOf(fixtureA);
+  Collider* b = ColliderOf(fixtureB);
+  // Box2D reports a pair again whenever a proxy moves: one contact per pair.
+  Collider& item = IsStaticTriggerCircle(fixtureA) ? *a : *b;
+  for (const uint32_t slot : item.triggerContacts_) {
+    const TriggerContact& e = t.pool[slot];
+    if (e.fixtureA == fixtureA && e.fixtureB == fixtureB) return;
+  }
+  uint32_t slot;
+  if (!t.freeSlots.empty()) {
+    slot = t.freeSlots.back();
+    t.freeSlots.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(t.pool.size());
+    t.pool.emplace_back();
+  }
+  TriggerContact& e = t.pool[slot];
+  e = TriggerContact{};
+  e.fixtureA = fixtureA;
+  e.fixtureB = fixtureB;
+  e.a = a;
+  e.b = b;
+  e.proxyA = ProxyOf(fixtureA);
+  e.proxyB = ProxyOf(fixtureB);
+  e.found = ++t.found;
+  e.prev = kNoContact;
+  e.next = t.head;
+  if (t.head != kNoContact) t.pool[t.head].prev = slot;
+  t.head = slot;
+  e.slotA = static_cast<uint32_t>(a->triggerContacts_.size());
+  a->triggerContacts_.push_back(slot);
+  e.slotB = static_cast<uint32_t>(b->triggerContacts_.size());
+  b->triggerContacts_.push_back(slot);
+}
+
+void PhysicsWorld::RemoveTriggerContact(uint32_t slot) {
+  TriggerContacts& t = state_->triggers;
+  TriggerContact& e = t.pool[slot];
+  if (e.prev != kNoContact) t.pool[e.prev].next = e.next;
+  else t.head = e.next;
+  if (e.next != kNoContact) t.pool[e.next].prev = e.prev;
+  // Out of both colliders' lists; the last one there takes its place.
+  const auto unlist = [&t](Collider& c, uint32_t at) {
+    const uint32_t last = c.triggerContacts_.back();
+    c.triggerContacts_[at] = last;
+    c.triggerContacts_.pop_back();
+    if (at < c.triggerContacts_.size()) {
+      TriggerContact& moved = t.pool[last];
+      if (moved.a == &c) moved.slotA = at;
+      else moved.slotB = at;
+    }
+  };
+  unlist(*e.a, e.slotA);
+  unlist(*e.b, e.slotB);
+  e = TriggerContact{};
+  t.freeSlots.push_back(slot);
+}
+
+void PhysicsWorld::DropTriggerContacts(Collider& collider) {
+  while (!collider.triggerContacts_.empty()) RemoveTriggerContact(collider.triggerContacts_.back());
+}
+
+void PhysicsWorld::CollideTriggerContacts() {
+  TriggerContacts& t = state_->triggers;
+  const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
+  const bool refilter = t.refilter;
+  t.refilter = false;
+  t.begins.clear();
+  // As Box2D's collide pass treats a sensor contact, in the same order.
+  for (uint32_t slot = t.head; slot != kNoContact;) {
+    TriggerContact& e = t.pool[slot];
+    const uint32_t next = e.next;
+    const b2Body* bodyA = e.fixtureA->GetBody();
+    const b2Body* bodyB = e.fixtureB->GetBody();
+    if (refilter && (!BodiesMayTouch(bodyA, bodyB) ||
+                     (CollisionMask(e.a->cachedLayer_) & LayerBit(e.b->cachedLayer_)) == 0)) {
+      RemoveTriggerContact(slot);
+      slot = next;
+      continue;
+    }
+    const bool activeA = bodyA->IsAwake() && bodyA->GetType() != b2_staticBody;
+    const bool activeB = bodyB->IsAwake() && bodyB->GetType() != b2_staticBody;
+    if (!activeA && !activeB) {
+      slot = next;
+      continue;
+    }
+    if (!broadPhase.TestOverlap(e.proxyA, e.proxyB)) {
+      RemoveTriggerContact(slot);
+      slot = next;
+      continue;
+    }
+    const b2Shape* shapeA = e.fixtureA->GetShape();
+    const b2Shape* shapeB = e.fixtureB->GetShape();
+    bool touching = false;
+    bool decided = false;
+    // Well inside or well apart, b2TestOverlap's answer is certain; only near
+    // touching is it asked (its rounding decides there). The trigger circle
+    // is b; the band covers the rounding of positions across the arena.
+    const b2Vec2 cb = b2Mul(bodyB->GetTransform(), static_cast<const b2CircleShape*>(shapeB)->m_p);
+    const float rb = shapeB->m_radius;
+    const float band = 1e-3f + 1e-5f * (std::fabs(cb.x) + std::fabs(cb.y));
+    if (shapeA->GetType() == b2Shape::e_circle) {
+      const b2Vec2 ca = b2Mul(bodyA->GetTransform(), static_cast<const b2CircleShape*>(shapeA)->m_p);
+      const float gap = b2Distance(ca, cb) - (shapeA->m_radius + rb);
+      const float reach = band + 1e-5f * (std::fabs(ca.x) + std::fabs(ca.y));
+      if (gap > reach || gap < -reach) {
+        touching = gap < 0.0f;
+        decided = true;
+      }
+    } else {
+      // Any other shape lies inside its fixture's box, which covers its
+      // place since the body last moved.
+      const b2AABB& box = e.fixtureA->GetAABB(0);
+      const float r = rb + band;
+      if (cb.x + r < box.lowerBound.x || cb.x - r > box.upperBound.x || cb.y + r < box.lowerBound.y ||
+          cb.y - r > box.upperBound.y) {
+        decided = true;
+      } else if (shapeA->GetType() == b2Shape::e_polygon) {
+        // A convex polygon: the centre's distance past its farthest side is
+        // at most its distance to the polygon, and negative inside it.
+        const auto* polygon = static_cast<const b2PolygonShape*>(shapeA);
+        const b2Vec2 local = b2MulT(bodyA->GetTransform(), cb);
+        float farthest = -b2_maxFloat;
+        for (int32 i = 0; i < polygon->m_count; ++i) {
+          farthest = std::max(farthest, b2Dot(polygon->m_normals[i], local - polygon->m_vertices[i]));
+        }
+        if (farthest < -band || farthest > rb + polygon->m_radius + band) {
+          touching = farthest < 0.0f;
+          decided = true;
+        }
+      }
+    }
+    if (!decided) touching = b2TestOverlap(shapeA, 0, shapeB, 0, bodyA->GetTransform(), bodyB->GetTransform());
+    if (touching && !e.touching) t.begins.push_back(BeginEvent{e.a, e.b, true, Collision{}, e.found});
+    e.touching = touching;
+    slot = next;
+  }
+  // Merged with the begins of Box2D's collide pass, most recently found first.
+  if (t.begins.empty()) return;
+  std::vector<BeginEvent>& begins = state_->begins;
+  t.merged.clear();
+  std::merge(begins.begin(), begins.end(), t.begins.begin(), t.begins.end(), std::back_inserter(t.merged),
+             [](const BeginEvent& x, const BeginEvent& y) { return x.found > y.found; });
+  begins.swap(t.merged);
+}
+
+void PhysicsWorld::Observe(DispatchedContact::Kind kind, const Collider& a, const Collider& b) {
+  if (dispatchObserver_) dispatchObserver_(DispatchedContact{counters_.steps, kind, a.id(), b.id()});
 }
 
 namespace {
@@ -411,10 +679,12 @@ void PhysicsWorld::Dispatch() {
     if (!e.a->IsLive() || !e.b->IsLive()) continue;
     if (e.sensor) {
       ++counters_.triggerEnters;
+      Observe(DispatchedContact::Kind::TriggerEnter, *e.a, *e.b);
       DeliverTrigger(*e.a, *e.b);
       if (e.a->IsLive() && e.b->IsLive()) DeliverTrigger(*e.b, *e.a);
     } else {
       ++counters_.collisionEnters;
+      Observe(DispatchedContact::Kind::CollisionEnter, *e.a, *e.b);
       DeliverCollision(*e.a, *e.b, e.onA, false);
       Flip(e.onA, *e.b, *e.a);
       if (e.a->IsLive() && e.b->IsLive()) DeliverCollision(*e.b, *e.a, e.onA, false);
@@ -449,6 +719,7 @@ void PhysicsWorld::Dispatch() {
     if (i > 0 && stays[i - 1].idA == e.idA && stays[i - 1].idB == e.idB) continue;
     if (!e.a->IsLive() || !e.b->IsLive()) continue;
     ++counters_.collisionStays;
+    Observe(DispatchedContact::Kind::CollisionStay, *e.a, *e.b);
     DeliverCollision(*e.a, *e.b, e.onA, true);
     Flip(e.onA, *e.b, *e.a);
     if (e.a->IsLive() && e.b->IsLive()) DeliverCollision(*e.b, *e.a, e.onA, true);

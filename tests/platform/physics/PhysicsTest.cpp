@@ -259,6 +259,50 @@ TEST_F(PhysicsTest, FoodReachedByTwoBlobsInOneStepIsEatenOnce) {
   EXPECT_TRUE(Rec(food).events.empty());  // hidden before its own side was told
 }
 
+// Trigger contacts kept by the layer or by Box2D give the same begins while
+// the layer matrix stops and allows the pair, the body turns kinematic and
+// back, and the blob leaves and returns.
+TEST(TriggerPairs, FilterBodyTypeAndDistanceChangesBeginAsWithBox2D) {
+  const auto play = [](bool own) {
+    Engine engine;
+    PhysicsWorld world(engine, {.ownTriggerContacts = own});
+    GameObject& blob = engine.CreateObject("Blob");
+    blob.SetLayer(1);
+    blob.AddComponent<Rigidbody2D>();
+    blob.AddComponent<CircleCollider2D>(0.5f);
+    auto& rec = blob.AddComponent<Recorder>();
+    GameObject& food = engine.CreateObject("Food");
+    food.SetLayer(2);
+    food.transform.SetLocalPosition({0.3f, 0.0f, 0.0f});
+    food.AddComponent<CircleCollider2D>(0.2f).SetTrigger(true);
+    const auto steps = [&engine](int n) {
+      for (int i = 0; i < n; ++i) engine.RunFrame(kStep);
+    };
+    auto* rb = blob.GetComponent<Rigidbody2D>();
+    steps(1);
+    world.IgnoreLayerCollision(1, 2);
+    steps(2);
+    world.IgnoreLayerCollision(1, 2, false);
+    steps(3);
+    rb->SetBodyType(BodyType::Kinematic);  // no contacts between kinematic and static
+    steps(2);
+    rb->SetBodyType(BodyType::Dynamic);
+    steps(3);
+    rb->MovePosition({5.0f, 0.0f});
+    steps(2);
+    rb->MovePosition({0.0f, 0.0f});
+    steps(2);
+    food.transform.SetLocalPosition({-5.0f, 0.0f, 0.0f});
+    steps(1);
+    food.transform.SetLocalPosition({0.0f, 0.2f, 0.0f});
+    steps(2);
+    return rec.Steps("trigger", "Food");
+  };
+  const std::vector<long> box2d = play(false);
+  EXPECT_GE(box2d.size(), 3u);
+  EXPECT_EQ(play(true), box2d);
+}
+
 class RestingBlob : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RestingBlob, NoticesFoodShownOrMovedUnderIt) {
