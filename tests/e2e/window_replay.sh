@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# A session recorded through the automation channel plays back the same
-# headless, whether it ran in a window or headless.
+# A session recorded through the automation channel (a controller's button
+# and a native message among its input) plays back the same headless,
+# whether it ran in a window or headless.
 #
 # In a window the start-up waits on work whose length depends on the machine
 # (the music and effects are synthesized on a worker thread while the notice
@@ -20,6 +21,8 @@ click TutorialOkButton
 wait 2
 drag 700 600 1100 350 1
 key Z
+key PadB
+native SetPlatform Oppo
 wait 1
 quit
 CMDS
@@ -38,6 +41,8 @@ record_and_replay() {
   [[ -n "$recorded" ]] || { echo "$name: no final state hash in the log"; cat "$work/log"; exit 1; }
   grep -q '"handover"' "$work/$name.replay" || { echo "$name: the recording holds no hand-over"; exit 1; }
   grep -q '"pointer"' "$work/$name.replay" || { echo "$name: the recording holds no pointer input"; exit 1; }
+  grep -q '"button"' "$work/$name.replay" || { echo "$name: the recording holds no controller button"; exit 1; }
+  grep -q '"native"' "$work/$name.replay" || { echo "$name: the recording holds no native message"; exit 1; }
   status=0
   timeout 300 "$bin" --replay "$work/$name.replay" --profile "$work/replay-$name" >"$work/out" 2>"$work/err" || status=$?
   if [[ $status -ne 0 ]]; then echo "$name replay: exit status $status"; cat "$work/out"; grep -v "\[info\]" "$work/err"; exit 1; fi
