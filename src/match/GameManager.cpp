@@ -104,7 +104,6 @@ void GameManager::SpawnPlayer() {
     playerList.push_back(&player);
     object.SetActive(false);
   }
-  sortScratch_.reserve(playerList.size());
 }
 
 // ---------------------------------------------------------------- match
@@ -332,10 +331,9 @@ void GameManager::SetRandomAiInfo(PlayerController& aiPlayer, int32_t maxValue) 
 
 int32_t GameManager::GetFirstPlayerScore() {
   if (playerList.empty()) return 1000;
-  sortScratch_.assign(playerList.begin(), playerList.end());
-  std::stable_sort(sortScratch_.begin(), sortScratch_.end(),
-                   [](const PlayerController* a, const PlayerController* b) { return a->currentMass > b->currentMass; });
-  const PlayerController& first = *sortScratch_.front();
+  // The heaviest blob's mass: a walk, not a sort of every blob (it runs at
+  // each AI's rebirth, and for every AI at once when a match starts).
+  const PlayerController& first = *GetFirstPlayer();
   const int32_t mass = std::min(first.currentMass, first.maxMass);
   return std::clamp(RoundToInt(static_cast<float>(mass) * 0.14f), 1000, 5000);
 }

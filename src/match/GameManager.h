@@ -110,7 +110,6 @@ class GameManager : public Component, public SingleInstance<GameManager>, public
   // drains it (at most once per absorb pause).
   void GhostContact(PlayerController& ghost, PlayerController& other);
 
-  std::vector<PlayerController*> sortScratch_;
   PlayerController* lastLeader_ = nullptr;  // for counting crown changes
 };
 

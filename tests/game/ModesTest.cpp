@@ -146,6 +146,10 @@ TEST_F(Modes, RespawnMassBoundFollowsTheHeaviestBlob) {
   // A lighter blob with a higher cap does not count: only the heaviest does.
   Ai(3).currentMass = 40000;
   EXPECT_EQ(gm_->GetFirstPlayerScore(), 1400);
+  // Equally heavy: the one first in the list counts, with its own cap.
+  Ai(2).maxMass = 20000;
+  Ai(2).currentMass = 50000;
+  EXPECT_EQ(gm_->GetFirstPlayerScore(), 2800);
 }
 
 TEST_F(Modes, NicknameTableIsTheDataFileAndBrokenFilesAreNamed) {
