@@ -394,18 +394,7 @@ float AiController::SearchRadius() const {
 }
 
 PlayerController* AiController::BlobOf(const GameObject* object) {
-  if (!object || !GameManager::instance) return nullptr;
-  const std::vector<PlayerController*>& list = GameManager::instance->playerList;
-  // A blob's own component names its place in the list: a query's hits are
-  // looked up at once instead of by a walk over every blob.
-  if (PlayerController* p = object->GetComponent<PlayerController>()) {
-    const auto i = static_cast<size_t>(p->playerIndex);
-    if (p->playerIndex >= 0 && i < list.size() && list[i] == p) return p;
-  }
-  for (PlayerController* p : list) {
-    if (p && &p->gameObject() == object) return p;
-  }
-  return nullptr;
+  return GameManager::instance ? GameManager::instance->BlobOfObject(object) : nullptr;
 }
 
 void AiController::QueryRivals(float radius, std::vector<Collider*>& hits,

@@ -340,6 +340,37 @@ int32_t GameManager::GetFirstPlayerScore() {
 
 // ---------------------------------------------------------------- leader and closing
 
+PlayerController* GameManager::BlobOfObject(const GameObject* object) const {
+  if (!object) return nullptr;
+  const auto byObject = [](const auto& entry, const GameObject* o) { return std::less<const GameObject*>{}(entry.first, o); };
+  const auto find = [&]() -> PlayerController* {
+    const auto it = std::lower_bound(blobsByObject_.begin(), blobsByObject_.end(), object, byObject);
+    return it != blobsByObject_.end() && it->first == object ? it->second : nullptr;
+  };
+  const auto listed = [this](const PlayerController* p) {
+    const auto i = static_cast<size_t>(p->playerIndex);
+    return p->playerIndex >= 0 && i < playerList.size() && playerList[i] == p;
+  };
+  PlayerController* found = nullptr;
+  const bool fresh = blobsByObjectOf_ == playerList.data() && blobsByObjectCount_ == playerList.size();
+  if (fresh) {
+    found = find();
+    if (!found || listed(found)) return found;
+  }
+  // First use, a changed list, or an entry that moved: sort the list afresh.
+  blobsByObject_.clear();
+  for (PlayerController* p : playerList) {
+    if (p) blobsByObject_.emplace_back(&p->gameObject(), p);
+  }
+  // Stable: the first blob of an object stays in front of later ones.
+  std::stable_sort(blobsByObject_.begin(), blobsByObject_.end(), [](const auto& a, const auto& b) {
+    return std::less<const GameObject*>{}(a.first, b.first);
+  });
+  blobsByObjectOf_ = playerList.data();
+  blobsByObjectCount_ = playerList.size();
+  return find();
+}
+
 PlayerController* GameManager::GetFirstPlayer() {
   // The first of the greatest mass: what a stable sort, heaviest first, puts
   // in front (ties go to the lower index; inactive players count with their mass).

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "match/MatchData.h"
@@ -79,6 +80,10 @@ class GameManager : public Component, public SingleInstance<GameManager>, public
   // is, in teams and tag those of another team or tag colour; without a mode
   // nobody is.
   bool AreFoes(const PlayerController& a, const PlayerController& b) const;
+  // The first blob of playerList whose scene object is object, or null.
+  // A binary search in a list sorted by object (the AI maps every query hit
+  // through it), sorted afresh when the list has changed.
+  PlayerController* BlobOfObject(const GameObject* object) const;
 
   // ---------------------------------------------------------------- modes and AI identity
   void ChangeGameMode();
@@ -111,6 +116,10 @@ class GameManager : public Component, public SingleInstance<GameManager>, public
   void GhostContact(PlayerController& ghost, PlayerController& other);
 
   PlayerController* lastLeader_ = nullptr;  // for counting crown changes
+  // (object, blob) by object, ties in list order, and the list it was made of.
+  mutable std::vector<std::pair<const GameObject*, PlayerController*>> blobsByObject_;
+  mutable const PlayerController* const* blobsByObjectOf_ = nullptr;
+  mutable size_t blobsByObjectCount_ = 0;
 };
 
 }  // namespace orb

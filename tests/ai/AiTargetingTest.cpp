@@ -194,6 +194,17 @@ TEST_F(AiTargeting, NearestMegaFoodEarlierHitWinsATie) {
   EXPECT_EQ(ai.followGO, &nearer);
 }
 
+TEST_F(AiTargeting, QueryHitsMapToTheirBlobs) {
+  // Every blob's object names it, whatever the order the objects lie in
+  // memory; a body part, another object and null name none.
+  for (PlayerController* p : gm_->playerList) EXPECT_EQ(gm_->BlobOfObject(&p->gameObject()), p);
+  const GameObject& body = Blob(3).circleCollider->gameObject();
+  ASSERT_NE(&body, &Blob(3).gameObject());
+  EXPECT_EQ(gm_->BlobOfObject(&body), nullptr);
+  EXPECT_EQ(gm_->BlobOfObject(&gm_->gameObject()), nullptr);
+  EXPECT_EQ(gm_->BlobOfObject(nullptr), nullptr);
+}
+
 TEST_F(AiTargeting, ColourFilterByMode) {
   using Team = PlayerController::TeamModeColor;
   using Tag = PlayerController::TagModeColor;
