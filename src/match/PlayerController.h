@@ -122,15 +122,20 @@ class PlayerController : public Component, public PlayerSettings {
   // changes nothing. Inline: the joystick and the AI call it every physics step.
   void Move(const glm::vec3& inputVector) {
     if (inputVector == glm::vec3(0.0f)) return;
-    const float a = GetAngle2DFloat(inputVector);
-    const float radians = glm::radians(a);
-    const glm::vec2 d(std::cos(radians), std::sin(radians));
+    if (!(moveHeading_.valid && inputVector == moveHeading_.input)) {
+      // The heading's trigonometry, kept while the input stays the same (a
+      // patrolling AI steers one vector for seconds): the same input gives
+      // the same bits.
+      const float radians = glm::radians(GetAngle2DFloat(inputVector));
+      moveHeading_ = {inputVector, glm::vec2(std::cos(radians), std::sin(radians)),
+                      glm::angleAxis(radians, glm::vec3(0.0f, 0.0f, 1.0f)), true};
+    }
     float s = currentMovementSpeed;
     if (currentCharacterType == CharacterType::Ghost) {
       s *= isSlowMove ? ghostSlowMovementSpeedMultiplier : ghostMovementSpeedMultiplier;
     }
-    if (rb) rb->AddImpulse(d * s * Time::deltaTime());
-    newRotation = currentCharacterType == CharacterType::Circle ? GetAngle2DQuaternion(inputVector)
+    if (rb) rb->AddImpulse(moveHeading_.direction * s * Time::deltaTime());
+    newRotation = currentCharacterType == CharacterType::Circle ? moveHeading_.rotation
                                                                 : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
   }
 
@@ -222,6 +227,14 @@ class PlayerController : public Component, public PlayerSettings {
   // Scratch list of the spawn search, kept to avoid allocating per life.
   std::vector<Collider*> spawnHits_;
   VirtualJoystick* joystick_ = nullptr;
+  // The last steering input of Move and its heading.
+  struct MoveHeading {
+    glm::vec3 input{0.0f};
+    glm::vec2 direction{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool valid = false;
+  };
+  MoveHeading moveHeading_;
 };
 
 }  // namespace orb

@@ -115,6 +115,35 @@ TEST_F(PlayerRules, MoveIgnoresZeroAndLengthAndGhostsStayUpright) {
   EXPECT_EQ(ai.newRotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 }
 
+TEST_F(PlayerRules, RepeatedAndChangedSteeringGiveTheExactHeading) {
+  // Move keeps the last heading's trigonometry: every step, repeated or
+  // changed, must give the bits the heading's own formulas give.
+  ClearArena();
+  PlayerController& ai = Ai(2);
+  Place(ai, {0.0f, 0.0f}, 100);
+  Frames(1);
+  const glm::vec3 steps[] = {{0.3f, 0.0f, -0.7f}, {0.3f, 0.0f, -0.7f}, {-0.2f, 0.0f, 0.9f},
+                             {0.3f, 0.0f, -0.7f}, {0.3f, 0.0f, -0.7001f}, {0.0f, 0.0f, -0.7001f}};
+  for (const glm::vec3& v : steps) {
+    SCOPED_TRACE(testing::Message() << v.x << "," << v.z);
+    ai.rb->SetVelocity(glm::vec2(0.0f));
+    ai.Move(v);
+    EXPECT_EQ(ai.newRotation, PlayerController::GetAngle2DQuaternion(v));
+    const float radians = glm::radians(PlayerController::GetAngle2DFloat(v));
+    const glm::vec2 push = ai.rb->velocity();
+    EXPECT_NEAR(glm::length(push) > 0.0f ? push.x / glm::length(push) : 0.0f, std::cos(radians), 1e-6f);
+    EXPECT_NEAR(glm::length(push) > 0.0f ? push.y / glm::length(push) : 0.0f, std::sin(radians), 1e-6f);
+  }
+  // A ghost steers without turning, and on turning back into a circle the
+  // same input turns it again.
+  ai.ChangeCharacterType(PlayerController::CharacterType::Ghost);
+  ai.Move(steps[0]);
+  EXPECT_EQ(ai.newRotation, glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+  ai.ChangeCharacterType(PlayerController::CharacterType::Circle);
+  ai.Move(steps[0]);
+  EXPECT_EQ(ai.newRotation, PlayerController::GetAngle2DQuaternion(steps[0]));
+}
+
 TEST_F(PlayerRules, DrawnSizeAndZoomEaseTowardsTheMass) {
   ClearArena();
   PlayerController& user = User();
