@@ -23,7 +23,7 @@ struct RoutineState {
 };
 }  // namespace detail
 
-struct Engine::TimedCall {
+struct detail::TimedCall {
   Component* owner;
   std::string name;
   double due;
@@ -108,7 +108,9 @@ Engine::~Engine() {
   }
   routines.clear();
   routines_.clear();
-  callsByOwner_.clear();
+  for (auto& object : objects_) {
+    for (auto& c : object->components_) c->calls_.clear();
+  }
   callHeap_.clear();
   dueCalls_.clear();
   for (auto& object : objects_) object->destroyed_ = true;
@@ -168,7 +170,7 @@ std::vector<GameObject*> Engine::RootObjects() const {
 
 void Engine::OnAttached(Component& component) {
   components_.push_back(&component);
-  unstarted_.push_back(&component);
+  component.serial_ = nextSerial_++;
   if (component.moments_ & detail::kUpdate) updaters_.push_back(&component);
   if (component.moments_ & detail::kFixedUpdate) fixedUpdaters_.push_back(&component);
   if (component.moments_ & detail::kLateUpdate) lateUpdaters_.push_back(&component);
@@ -189,7 +191,7 @@ void Engine::Sync(Component& component) {
   if (now == component.wasActiveAndEnabled_) return;
   component.wasActiveAndEnabled_ = now;
   if (now) {
-    if (!component.started_) startsPending_ = true;
+    if (!component.started_) startCandidates_.push_back(&component);
     component.OnEnable();
   } else {
     component.OnDisable();
@@ -199,6 +201,13 @@ void Engine::Sync(Component& component) {
 void Engine::SyncObject(GameObject& object) {
   // Index loop: a handler may add components to this object.
   for (size_t i = 0; i < object.components_.size(); ++i) Sync(*object.components_[i]);
+}
+
+std::vector<GameObject*>& Engine::BorrowChangeList() {
+  if (changeDepth_ == changeLists_.size()) changeLists_.emplace_back();
+  std::vector<GameObject*>& list = changeLists_[changeDepth_++];
+  list.clear();
+  return list;
 }
 
 void Engine::AfterHierarchyChange(std::vector<GameObject*>& changed) {
@@ -304,26 +313,37 @@ void Engine::ForEachLive(std::vector<Component*>& list, Fn&& fn) {
 }
 
 void Engine::RunStarts() {
-  // Start may add components (they join the end and are started in this walk
-  // if live) or destroy them (their slot turns null). One that becomes live
-  // behind the walk raises the flag again and is started by the next walk.
-  if (!startsPending_) return;
-  startsPending_ = false;
-  size_t kept = 0;
-  for (size_t i = 0; i < unstarted_.size(); ++i) {
-    Component* c = unstarted_[i];
-    if (!c) continue;
-    if (c->awoken_ && c->IsActiveAndEnabled()) {
-      c->started_ = true;
-      unstarted_[i] = nullptr;
-      ++componentsStarted_;
-      c->Start();
+  // In creation order, as a walk over every component that never started
+  // would go. Start may add components (they come later in that order and
+  // are started in this walk if live), make others live (started in this
+  // walk when they come later, else by the next walk) or destroy them
+  // (ForgetComponent clears their slot).
+  if (startCandidates_.empty()) return;
+  const auto byCreation = [](const Component* a, const Component* b) { return a->serial_ < b->serial_; };
+  startWalk_.swap(startCandidates_);
+  startCandidates_.clear();
+  std::sort(startWalk_.begin(), startWalk_.end(), byCreation);
+  for (size_t i = 0; i < startWalk_.size(); ++i) {
+    Component* c = startWalk_[i];
+    if (!c || c->started_ || !c->awoken_ || !c->IsActiveAndEnabled()) continue;
+    c->started_ = true;
+    ++componentsStarted_;
+    c->Start();
+    if (startCandidates_.empty()) continue;
+    // Raised by that Start: the ones ahead of the walk join it in order,
+    // the ones behind it wait for the next walk.
+    size_t kept = 0;
+    for (Component* raised : startCandidates_) {
+      if (raised->serial_ > c->serial_) {
+        const auto rest = startWalk_.begin() + static_cast<std::ptrdiff_t>(i + 1);
+        startWalk_.insert(std::upper_bound(rest, startWalk_.end(), raised, byCreation), raised);
+      } else {
+        startCandidates_[kept++] = raised;
+      }
     }
+    startCandidates_.resize(kept);
   }
-  for (Component* c : unstarted_) {
-    if (c) unstarted_[kept++] = c;
-  }
-  unstarted_.resize(kept);
+  startWalk_.clear();
 }
 
 void Engine::SetFixedDeltaTime(float seconds) {
@@ -459,7 +479,7 @@ void Engine::AddCall(Component& owner, std::string name, float delay, float peri
   call->repeating = repeating;
   call->fn = std::move(fn);
   call->seq = nextCallSeq_++;
-  callsByOwner_[&owner].push_back(call.get());
+  owner.calls_.push_back(call.get());
   PushCall(std::move(call));
 }
 
@@ -473,9 +493,7 @@ void Engine::PushCall(std::unique_ptr<TimedCall> call) {
 
 void Engine::Unlist(TimedCall& call) {
   call.cancelled = true;
-  const auto it = callsByOwner_.find(call.owner);
-  if (it == callsByOwner_.end()) return;
-  std::erase(it->second, &call);
+  std::erase(call.owner->calls_, &call);
 }
 
 void Component::CancelInvoke(std::string_view name) { object_->engine().CancelCallsOf(*this, name, false); }
@@ -483,19 +501,14 @@ void Component::CancelInvoke(std::string_view name) { object_->engine().CancelCa
 void Component::CancelInvoke() { object_->engine().CancelCallsOf(*this, {}, true); }
 
 bool Component::IsInvoking(std::string_view name) const {
-  const auto& byOwner = object_->engine().callsByOwner_;
-  const auto it = byOwner.find(this);
-  if (it == byOwner.end()) return false;
-  for (const Engine::TimedCall* call : it->second) {
+  for (const detail::TimedCall* call : calls_) {
     if (call->name == name) return true;
   }
   return false;
 }
 
-void Engine::CancelCallsOf(const Component& component, std::string_view name, bool allNames) {
-  const auto it = callsByOwner_.find(&component);
-  if (it == callsByOwner_.end()) return;
-  std::erase_if(it->second, [&](TimedCall* call) {
+void Engine::CancelCallsOf(Component& component, std::string_view name, bool allNames) {
+  std::erase_if(component.calls_, [&](TimedCall* call) {
     if (!allNames && call->name != name) return false;
     call->cancelled = true;
     if (call->inHeap) ++cancelledInHeap_;
@@ -630,14 +643,16 @@ void Engine::Destroy(GameObject& object) {
 
 void Engine::ForgetComponent(Component& component) {
   CancelCallsOf(component, {}, true);
-  callsByOwner_.erase(&component);
+  component.calls_.shrink_to_fit();
   for (auto& r : routines_) {
     if (r->owner == &component) r->stopped = true;
   }
-  for (auto* list : {&components_, &updaters_, &fixedUpdaters_, &lateUpdaters_, &unstarted_}) {
+  for (auto* list : {&components_, &updaters_, &fixedUpdaters_, &lateUpdaters_}) {
     auto it = std::find(list->begin(), list->end(), &component);
     if (it != list->end()) *it = nullptr;
   }
+  std::erase(startCandidates_, &component);
+  std::replace(startWalk_.begin(), startWalk_.end(), &component, static_cast<Component*>(nullptr));
   std::replace(pendingAwake_.begin(), pendingAwake_.end(), &component, static_cast<Component*>(nullptr));
   needsCompaction_ = true;
 }
@@ -683,7 +698,7 @@ void Engine::FreeDestroyed() {
   pendingDestroy_.clear();
   if (!needsCompaction_) return;
   needsCompaction_ = false;
-  for (auto* list : {&components_, &updaters_, &fixedUpdaters_, &lateUpdaters_, &unstarted_}) {
+  for (auto* list : {&components_, &updaters_, &fixedUpdaters_, &lateUpdaters_}) {
     std::erase(*list, nullptr);
   }
   // Frames of stopped routines of destroyed components go before the objects.

@@ -157,13 +157,18 @@ class Engine {
  private:
   friend class GameObject;
   friend class Component;
-  struct TimedCall;
+  using TimedCall = detail::TimedCall;
   struct RoutineEntry;
 
   void OnAttached(Component& component);
   void Sync(Component& component);
   void SyncObject(GameObject& object);
   void AfterHierarchyChange(std::vector<GameObject*>& changed);
+  // An empty list for one activity change, lent until ReturnChangeList; a
+  // handler may change another object's activity while one is reported, so
+  // each nesting level has its own (kept, so a change allocates nothing).
+  std::vector<GameObject*>& BorrowChangeList();
+  void ReturnChangeList() { --changeDepth_; }
   void RunStarts();
   template <typename Fn>
   void ForEachLive(std::vector<Component*>& list, Fn&& fn);
@@ -174,7 +179,7 @@ class Engine {
   void DestroyEndedRoutines();
   void AddCall(Component& owner, std::string name, float delay, float period, bool repeating,
                std::function<void()> fn);
-  void CancelCallsOf(const Component& component, std::string_view name, bool allNames);
+  void CancelCallsOf(Component& component, std::string_view name, bool allNames);
   void ForgetComponent(Component& component);
   void DestroyNow(GameObject& object);
   void FreeDestroyed();
@@ -189,11 +194,15 @@ class Engine {
   std::vector<Component*> updaters_;
   std::vector<Component*> fixedUpdaters_;
   std::vector<Component*> lateUpdaters_;
-  std::vector<Component*> unstarted_;
-  // Set when a component that never started may start now (it became active
-  // and enabled); components that wait on inactive objects cost no walk.
-  bool startsPending_ = false;
+  // Components that never started and became active and enabled since the
+  // last walk (duplicates and ones no longer live are skipped then): a walk
+  // touches only them, never the components that wait on inactive objects.
+  std::vector<Component*> startCandidates_;
+  std::vector<Component*> startWalk_;  // the walk in progress
+  uint64_t nextSerial_ = 0;
   std::vector<Component*> pendingAwake_;
+  std::deque<std::vector<GameObject*>> changeLists_;  // a deque: lent lists stay put
+  size_t changeDepth_ = 0;
   int buildDepth_ = 0;
   std::vector<GameObject*> pendingDestroy_;
   bool needsCompaction_ = false;
@@ -210,8 +219,7 @@ class Engine {
   size_t cancelledInHeap_ = 0;
   // The calls taken out for the walk in progress (owned while it runs).
   std::vector<std::unique_ptr<TimedCall>> dueCalls_;
-  // Each component's live calls, for CancelInvoke and IsInvoking.
-  std::unordered_map<const Component*, std::vector<TimedCall*>> callsByOwner_;
+  // Each component lists its own live calls (Component::calls_).
   uint64_t nextCallSeq_ = 0;
   void PushCall(std::unique_ptr<TimedCall> call);
   void Unlist(TimedCall& call);

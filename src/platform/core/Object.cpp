@@ -101,15 +101,11 @@ float Transform::LocalAngle() const {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform; }
-
 void Component::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
   object_->engine().Sync(*this);
 }
-
-bool Component::IsActiveAndEnabled() const { return enabled_ && !destroyed_ && object_->activeInHierarchy(); }
 
 // Timed calls and routines live in Engine.cpp beside their scheduler.
 
@@ -129,9 +125,10 @@ void GameObject::SetActive(bool value) {
   if (activeSelf_ == value || destroyed_) return;
   activeSelf_ = value;
   transform.MarkChanged(Transform::kActiveChanged);
-  std::vector<GameObject*> changed;
+  std::vector<GameObject*>& changed = engine_.BorrowChangeList();
   RefreshHierarchy(changed);
   engine_.AfterHierarchyChange(changed);
+  engine_.ReturnChangeList();
 }
 
 void GameObject::RefreshHierarchy(std::vector<GameObject*>& changed) {
@@ -174,10 +171,11 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
     transform.SetLocalScale(scale);
   }
   transform.MarkChanged(Transform::kParentChanged);
-  std::vector<GameObject*> changed;
+  std::vector<GameObject*>& changed = engine_.BorrowChangeList();
   const bool now = activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
   if (now != activeInHierarchy_) RefreshHierarchy(changed);
   engine_.AfterHierarchyChange(changed);
+  engine_.ReturnChangeList();
 }
 
 GameObject* GameObject::Find(std::string_view path) const {

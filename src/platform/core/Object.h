@@ -26,6 +26,9 @@ class GameObject;
 class Collider;
 class Transform;
 struct Collision;
+namespace detail {
+struct TimedCall;
+}
 
 // ---------------------------------------------------------------- Transform
 
@@ -135,12 +138,12 @@ class Component {
   Component& operator=(const Component&) = delete;
 
   GameObject& gameObject() const { return *object_; }
-  Transform& transform() const;
+  Transform& transform() const;  // inline, below GameObject
 
   // A disabled component gets no frame moments; its timed calls still fire.
   bool enabled() const { return enabled_; }
   void SetEnabled(bool value);
-  // Enabled and on an object active in the hierarchy.
+  // Enabled and on an object active in the hierarchy (inline, below GameObject).
   bool IsActiveAndEnabled() const;
 
   // --- moments
@@ -189,6 +192,10 @@ class Component {
   bool started_ = false;
   bool destroyed_ = false;
   bool wasActiveAndEnabled_ = false;  // last state reported through OnEnable/OnDisable
+  uint64_t serial_ = 0;               // creation order: Start runs in it
+  // The pending timed calls registered on this component (the engine's heap
+  // owns them), for CancelInvoke and IsInvoking without a lookup.
+  std::vector<detail::TimedCall*> calls_;
 };
 
 // ---------------------------------------------------------------- GameObject
@@ -259,6 +266,12 @@ class GameObject {
   bool destroying_ = false;
   bool destroyed_ = false;
 };
+
+// Inline: the engine's walks and the game call these for every component every frame.
+inline Transform& Component::transform() const { return object_->transform; }
+inline bool Component::IsActiveAndEnabled() const {
+  return enabled_ && !destroyed_ && object_->activeInHierarchy();
+}
 
 // ---------------------------------------------------------------- templates
 

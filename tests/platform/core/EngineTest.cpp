@@ -175,6 +175,103 @@ TEST_F(EngineTest, ComponentsWaitingOnInactiveObjectsStartWhenTheyBecomeLive) {
   EXPECT_EQ(std::count(gEvents.begin(), gEvents.end(), "disabled:Start"), 1);
 }
 
+// Switches another object on or off as it is itself switched.
+class Follower : public Component {
+ public:
+  void OnEnable() override { target->SetActive(true); }
+  void OnDisable() override { target->SetActive(false); }
+  GameObject* target = nullptr;
+};
+
+TEST_F(EngineTest, ActivityChangedFromAnotherChangesHandlersIsReportedOnce) {
+  // a's handlers switch b, whose handlers switch c: each change is reported
+  // while the one that caused it is still being reported.
+  GameObject& a = engine.CreateObject("a");
+  GameObject& aChild = engine.CreateObject("a-child", &a);
+  GameObject& b = engine.CreateObject("b");
+  GameObject& c = engine.CreateObject("c");
+  for (GameObject* o : {&a, &b, &c}) o->SetActive(false);
+  a.AddComponent<Follower>().target = &b;
+  aChild.AddComponent<Recorder>("a-child");
+  b.AddComponent<Follower>().target = &c;
+  c.AddComponent<Recorder>("c");
+  engine.RunFrame(1.0f / 60.0f);
+  for (int round = 0; round < 2; ++round) {
+    gEvents.clear();
+    a.SetActive(true);
+    EXPECT_TRUE(b.activeSelf() && c.activeSelf());
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"c:OnEnable", "a-child:OnEnable"}));
+    gEvents.clear();
+    a.SetActive(false);
+    EXPECT_FALSE(b.activeSelf() || c.activeSelf());
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"c:OnDisable", "a-child:OnDisable"}));
+  }
+}
+
+// Takes another component off in its Start.
+class Destroyer : public Component {
+ public:
+  void Start() override { gameObject().engine().DestroyComponent(*target); }
+  Component* target = nullptr;
+};
+
+std::vector<std::string> Starts() {
+  std::vector<std::string> starts;
+  for (const std::string& e : gEvents) {
+    if (e.ends_with(":Start")) starts.push_back(e);
+  }
+  return starts;
+}
+
+TEST_F(EngineTest, StartsRunInCreationOrderWhateverOrderComponentsBecameLive) {
+  std::vector<GameObject*> objects;
+  for (const char* name : {"a", "b", "c"}) {
+    GameObject& o = engine.CreateObject(name);
+    o.SetActive(false);
+    o.AddComponent<Recorder>(name);
+    objects.push_back(&o);
+  }
+  engine.RunFrame(1.0f / 60.0f);
+  objects[2]->SetActive(true);
+  objects[0]->SetActive(true);
+  objects[1]->SetActive(true);
+  gEvents.clear();
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(Starts(), (std::vector<std::string>{"a:Start", "b:Start", "c:Start"}));
+
+  // A Start that wakes a component created after it: that one starts in the
+  // same walk, in its place, before the ones created after it.
+  GameObject& late = engine.CreateObject("late");
+  late.SetActive(false);
+  GameObject& waker = engine.CreateObject("waker");
+  waker.SetActive(false);
+  waker.AddComponent<Activator>(&late);
+  late.AddComponent<Recorder>("late");
+  GameObject& last = engine.CreateObject("last");
+  last.SetActive(false);
+  last.AddComponent<Recorder>("last");
+  engine.RunFrame(1.0f / 60.0f);
+  last.SetActive(true);
+  waker.SetActive(true);
+  gEvents.clear();
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(Starts(), (std::vector<std::string>{"late:Start", "last:Start"}));
+  EXPECT_EQ(gEvents.front(), "late:OnEnable");
+
+  // One taken off by an earlier Start of the same walk never starts.
+  GameObject& killer = engine.CreateObject("killer");
+  killer.SetActive(false);
+  auto& destroyer = killer.AddComponent<Destroyer>();
+  GameObject& doomed = engine.CreateObject("doomed");
+  doomed.SetActive(false);
+  destroyer.target = &doomed.AddComponent<Recorder>("doomed");
+  doomed.SetActive(true);
+  killer.SetActive(true);
+  gEvents.clear();
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(Starts(), std::vector<std::string>{});
+}
+
 TEST_F(EngineTest, ManyCancelledCallsLeaveTheOthersInDueThenRegistrationOrder) {
   GameObject& go = engine.CreateObject("x");
   auto& a = go.AddComponent<Recorder>("a");
