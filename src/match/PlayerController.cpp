@@ -249,13 +249,23 @@ void PlayerController::CheckPlayerType() {
   }
 }
 
-void PlayerController::CheckEyePosition() {
-  float z = characterTransform->transform.LocalAngle();
+bool PlayerController::FacesRight(const Transform& body) {
+  // Far from the 91 and 269 degree edges the sign of the body's x axis
+  // decides (the axis within 88.8 degrees of right or of left); only near
+  // them is the angle worked out and rounded.
+  const glm::vec3 axis = body.localRotation() * glm::vec3(1.0f, 0.0f, 0.0f);
+  const float across = axis.x * axis.x;
+  if (across > 0.0004f * (across + axis.y * axis.y)) return axis.x > 0.0f;
+  float z = body.LocalAngle();
   if (z < 0.0f) z += 360.0f;
   // The angle comes back from a quaternion: drop the last bits of float noise
   // so that a body set to exactly 91 degrees reads 91.
   z = std::round(z * 1000.0f) / 1000.0f;
-  const bool facingRight = (z >= -1.0f && z <= 91.0f) || (z >= 269.0f && z <= 361.0f);
+  return (z >= -1.0f && z <= 91.0f) || (z >= 269.0f && z <= 361.0f);
+}
+
+void PlayerController::CheckEyePosition() {
+  const bool facingRight = FacesRight(characterTransform->transform);
   const float step = 50.0f * Time::deltaTime();
   const float eyeY = facingRight ? startEyeYPosition : -startEyeYPosition;
   const float thornY = facingRight ? startThornYPosition : -startThornYPosition;

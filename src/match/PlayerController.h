@@ -150,6 +150,9 @@ class PlayerController : public Component, public PlayerSettings {
     }
     return v.z < 0.0f ? 360.0f - angle : angle;
   }
+  // Whether a body turned as body is drawn facing right: its angle, rounded
+  // to a thousandth of a degree, within [-1, 91] or [269, 361].
+  static bool FacesRight(const Transform& body);
   static glm::quat GetAngle2DQuaternion(const glm::vec3& v) {
     return glm::angleAxis(glm::radians(GetAngle2DFloat(v)), glm::vec3(0.0f, 0.0f, 1.0f));
   }

@@ -172,7 +172,8 @@ TEST_F(PlayerRules, FaceMirrorsWhenTheBlobFacesLeft) {
     float angle;
     bool right;
   };
-  for (const Case c : {Case{91.0f, true}, Case{92.0f, false}, Case{268.0f, false}, Case{269.0f, true}, Case{0.0f, true}}) {
+  for (const Case c : {Case{91.0f, true}, Case{92.0f, false}, Case{268.0f, false}, Case{269.0f, true}, Case{0.0f, true},
+                       Case{135.0f, false}, Case{300.0f, true}}) {
     SCOPED_TRACE(c.angle);
     ai.characterTransform->transform.SetLocalAngle(c.angle);
     ai.newRotation = ai.characterTransform->transform.localRotation();
@@ -181,6 +182,30 @@ TEST_F(PlayerRules, FaceMirrorsWhenTheBlobFacesLeft) {
     EXPECT_NEAR(ai.thornRenderer->transform().localPosition().y, c.right ? 4.2f : -4.2f, 1e-4f);
     const float flip = std::abs(glm::angle(face.transform.localRotation()));
     EXPECT_NEAR(flip, c.right ? 0.0f : glm::radians(180.0f), 1e-3f);
+  }
+}
+
+TEST(FacesRight, AgreesWithTheRoundedAngleAllRoundAndAtTheEdges) {
+  // Every hundredth of a degree over three turns, and every thousandth
+  // around the edges, set as the game sets a body's angle: the answer is
+  // the one the rounded angle gives.
+  Engine engine;
+  Transform& body = engine.CreateObject("body").transform;
+  std::vector<float> angles;
+  for (int i = -36000; i <= 72000; ++i) angles.push_back(static_cast<float>(i) / 100.0f);
+  for (const float edge : {91.0f, 269.0f, -91.0f, 451.0f}) {
+    for (int i = -2000; i <= 2000; ++i) angles.push_back(edge + static_cast<float>(i) / 1000.0f);
+  }
+  int mismatches = 0;
+  for (const float a : angles) {
+    body.SetLocalAngle(a);
+    float z = body.LocalAngle();
+    if (z < 0.0f) z += 360.0f;
+    z = std::round(z * 1000.0f) / 1000.0f;
+    const bool want = (z >= -1.0f && z <= 91.0f) || (z >= 269.0f && z <= 361.0f);
+    if (PlayerController::FacesRight(body) == want) continue;
+    ADD_FAILURE() << "angle " << a << ": FacesRight gives " << !want;
+    if (++mismatches == 5) break;
   }
 }
 
