@@ -1,13 +1,21 @@
 // One windowed frame of the shipped arena at 1080p, as the main thread spends
-// it: the game's update, drawing (our renderer walks the drawables and hands
-// SDL its quads, which SDL queues) and presenting (SDL hands the queue to the
-// GPU driver, which does the drawing proper; with a software GL driver that is
-// most of the frame). "ours" is update + draw: the main thread's own work.
-// Needs a display of 1920x1080 (e.g. xvfb-run -s "-screen 0 1920x1080x24");
-// reports an error without one.
+// it, in four parts:
+//   update_us    the game's update (everything in the frame but drawing);
+//   draw_us      our drawing: the renderer walks the drawables and hands SDL
+//                their quads, which SDL only queues (it batches draw calls);
+//   textures_us  within the drawing, making and freeing textures (rasterising
+//                a new text or sprite size, which is ours, and uploading or
+//                freeing it, which goes to the GPU driver at once); counted
+//                apart from draw_us, with how many were made and freed;
+//   present_us   SDL hands the queue to the GPU driver, which does the drawing
+//                proper (with a software GL driver that is most of the frame).
+// "ours_us" is update + draw: the main thread's own work per frame, without
+// the driver's. Needs a display of 1920x1080 (e.g. xvfb-run -s "-screen 0
+// 1920x1080x24"); reports an error without one.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -32,8 +40,12 @@ class TimedRenderer : public Renderer {
     const auto start = Clock::now();
     Render(interpolation);
     drawn += Clock::now() - start;
+    textures += Stats().textureTime;
+    made += Stats().texturesMade;
+    dropped += Stats().texturesDropped;
   }
-  Clock::duration drawn{};
+  Clock::duration drawn{}, textures{};
+  int64_t made = 0, dropped = 0;
 };
 
 void BM_WindowFrame(benchmark::State& state) {
@@ -55,6 +67,8 @@ void BM_WindowFrame(benchmark::State& state) {
 
   Clock::duration frame{}, present{};
   renderer.drawn = {};
+  renderer.textures = {};
+  renderer.made = renderer.dropped = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     game.engine().RunFrame(kFrame);
@@ -66,9 +80,13 @@ void BM_WindowFrame(benchmark::State& state) {
   auto us = [&](Clock::duration d) {
     return benchmark::Counter(std::chrono::duration<double, std::micro>(d).count(), benchmark::Counter::kAvgIterations);
   };
+  auto perFrame = [](double v) { return benchmark::Counter(v, benchmark::Counter::kAvgIterations); };
   state.counters["update_us"] = us(frame - renderer.drawn);
-  state.counters["draw_us"] = us(renderer.drawn);
-  state.counters["ours_us"] = us(frame);
+  state.counters["draw_us"] = us(renderer.drawn - renderer.textures);
+  state.counters["textures_us"] = us(renderer.textures);
+  state.counters["made"] = perFrame(static_cast<double>(renderer.made));
+  state.counters["freed"] = perFrame(static_cast<double>(renderer.dropped));
+  state.counters["ours_us"] = us(frame - renderer.textures);
   state.counters["present_us"] = us(present);
   state.counters["drawn"] = renderer.Stats().drawn;
   const glm::ivec2 size = renderer.OutputSize();

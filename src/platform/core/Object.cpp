@@ -24,11 +24,15 @@ glm::mat4 Transform::WorldMatrix() const {
   return parent ? parent->transform.WorldMatrix() * LocalMatrix() : LocalMatrix();
 }
 
-glm::mat4 Transform::RenderMatrix(float alpha) const {
+glm::mat4 Transform::LocalRenderMatrix(float alpha) const {
   const glm::vec3 position =
       hasPreviousStepPosition ? glm::mix(previousStepPosition, localPosition_, alpha) : localPosition_;
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(localRotation_);
-  local = glm::scale(local, localScale_);
+  const glm::mat4 local = glm::translate(glm::mat4(1.0f), position) * glm::mat4_cast(localRotation_);
+  return glm::scale(local, localScale_);
+}
+
+glm::mat4 Transform::RenderMatrix(float alpha) const {
+  const glm::mat4 local = LocalRenderMatrix(alpha);
   const GameObject* parent = owner_.Parent();
   return parent ? parent->transform.RenderMatrix(alpha) * local : local;
 }

@@ -95,6 +95,9 @@ class Transform {
   bool hasPreviousStepPosition = false;
   glm::vec3 previousStepPosition{0.0f};
   glm::mat4 RenderMatrix(float alpha) const;
+  // The object's own part of RenderMatrix: the blended position, the rotation
+  // and the scale (RenderMatrix is the parent's RenderMatrix times this).
+  glm::mat4 LocalRenderMatrix(float alpha) const;
 
   // ---- change flags (a value written equal to the old one counts as a change)
   enum Change : uint8_t {

@@ -208,6 +208,7 @@ Camera* Renderer::ActiveCamera() const { return camera_ != nullptr ? camera_ : C
 void Renderer::Render(float interpolation) {
   stats_ = {};
   if (renderer_ == nullptr) return;
+  const TextureCache::Work texturesBefore = textures_->work();
   textures_->BeginFrame();
   SDL_RenderSetClipRect(renderer_, nullptr);
   Camera* camera = ActiveCamera();
@@ -224,21 +225,28 @@ void Renderer::Render(float interpolation) {
     camera->renderAlpha = interpolation;
     const Frame frame{camera, size, camera->PixelsPerUnit(size), interpolation, engine_.GameTime(), camera->ViewCenter()};
 
-    std::vector<Drawable*> list;
+    // Off-screen sprites (most of the food field and the floor) are dropped
+    // before sorting, so only what is drawn is sorted. Drawable::All() is in
+    // creation order, and so is the queue.
+    queue_.clear();
+    parents_.clear();
+    lastParent_ = nullptr;
     for (Drawable* d : Drawable::All()) {
       if (&d->gameObject().engine() != &engine_ || d->gameObject().IsDestroyed() || !d->IsActiveAndEnabled()) continue;
-      list.push_back(d);
+      Queued q{d->sortingLayer, d->sortingOrder, d->creationIndex(), d, {}};
+      if (d->kind() == Drawable::Kind::Sprite && !PlaceSprite(*d, frame, q.quad)) continue;
+      queue_.push_back(q);
     }
-    std::sort(list.begin(), list.end(), [](const Drawable* a, const Drawable* b) {
-      if (a->sortingLayer != b->sortingLayer) return a->sortingLayer < b->sortingLayer;
-      if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-      return a->creationIndex() < b->creationIndex();
+    std::sort(queue_.begin(), queue_.end(), [](const Queued& a, const Queued& b) {
+      if (a.sortingLayer != b.sortingLayer) return a.sortingLayer < b.sortingLayer;
+      if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+      return a.creation < b.creation;
     });
-    for (Drawable* d : list) {
-      switch (d->kind()) {
-        case Drawable::Kind::Sprite: DrawSpriteComponent(*d, frame); break;
-        case Drawable::Kind::Text: DrawTextComponent(*d, frame); break;
-        case Drawable::Kind::Trail: DrawTrailComponent(*d, frame); break;
+    for (const Queued& q : queue_) {
+      switch (q.drawable->kind()) {
+        case Drawable::Kind::Sprite: DrawSpriteComponent(*q.drawable, q.quad); break;
+        case Drawable::Kind::Text: DrawTextComponent(*q.drawable, frame); break;
+        case Drawable::Kind::Trail: DrawTrailComponent(*q.drawable, frame); break;
       }
     }
   }
@@ -248,21 +256,76 @@ void Renderer::Render(float interpolation) {
   const auto overlays = overlays_;  // an overlay may add or remove overlays
   for (const OverlayEntry& o : overlays) o.fn(*this);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  const TextureCache::Work& textures = textures_->work();
+  stats_.texturesMade = static_cast<int>(textures.made - texturesBefore.made);
+  stats_.texturesDropped = static_cast<int>(textures.dropped - texturesBefore.dropped);
+  stats_.textureTime = textures.time - texturesBefore.time;
 }
 
-void Renderer::DrawSpriteComponent(Drawable& d, const Frame& f) {
+const Renderer::ParentFrame& Renderer::ParentOf(const GameObject& object, float alpha) {
+  if (&object == lastParent_) return *lastParentFrame_;
+  auto it = parents_.find(&object);
+  if (it == parents_.end()) {
+    const glm::mat4 m = RenderMatrixOf(object.transform, alpha);
+    // The 3x3 part's Frobenius norm bounds its largest stretch.
+    float sum = 0.0f;
+    for (int c = 0; c < 3; ++c) sum += m[c][0] * m[c][0] + m[c][1] * m[c][1] + m[c][2] * m[c][2];
+    it = parents_.emplace(&object, ParentFrame{m, std::sqrt(sum)}).first;  // elements stay put on rehash
+  }
+  lastParent_ = &object;
+  lastParentFrame_ = &it->second;
+  return it->second;
+}
+
+glm::mat4 Renderer::RenderMatrixOf(const Transform& t, float alpha) {
+  // The same products as Transform::RenderMatrix, in the same order: the
+  // matrices come out the same to the bit.
+  const glm::mat4 local = t.LocalRenderMatrix(alpha);
+  const GameObject* parent = t.Owner().Parent();
+  return parent ? ParentOf(*parent, alpha).matrix * local : local;
+}
+
+bool Renderer::PlaceSprite(Drawable& d, const Frame& f, std::array<glm::vec2, 4>& p) {
   auto& s = static_cast<SpriteRenderer&>(d);
-  if (s.sprite.empty() || s.color.a <= 0.0f) return;
+  if (s.sprite.empty() || s.color.a <= 0.0f) return false;
   glm::vec2 size = s.size;
   if (size.x <= 0.0f || size.y <= 0.0f) size = {textures_->SpriteAspect(s.sprite), 1.0f};
-  const glm::mat4 m = s.transform().RenderMatrix(f.alpha);
   const float hx = size.x * 0.5f, hy = size.y * 0.5f;
-  const std::array<glm::vec2, 4> p = {f.ToScreen(m, -hx, hy), f.ToScreen(m, hx, hy), f.ToScreen(m, hx, -hy),
-                                      f.ToScreen(m, -hx, -hy)};
+  const Transform& t = s.transform();
+  const GameObject* parent = t.Owner().Parent();
+  const ParentFrame* pf = parent ? &ParentOf(*parent, f.alpha) : nullptr;
+  // First a bounding circle from the object's position, its scale and the
+  // parent's stretch, without its own matrix: most sprites are far off the
+  // picture. Only a unit rotation keeps lengths, so others skip this test.
+  const float q2 = glm::dot(t.localRotation(), t.localRotation());
+  if (std::abs(q2 - 1.0f) < 1e-3f) {
+    const glm::vec3 position =
+        t.hasPreviousStepPosition ? glm::mix(t.previousStepPosition, t.localPosition(), f.alpha) : t.localPosition();
+    const glm::vec2 center =
+        f.WorldToScreen(pf ? glm::vec2(pf->matrix * glm::vec4(position, 1.0f)) : glm::vec2(position));
+    const float scale = std::max(std::abs(t.localScale().x), std::abs(t.localScale().y));
+    // With room for rounding: a sprite that might touch the picture goes on
+    // to the exact test below.
+    const float r = std::sqrt(hx * hx + hy * hy) * scale * (pf ? pf->stretch : 1.0f) * f.ppu * 1.01f + 2.0f;
+    if (center.x + r < 0.0f || center.y + r < 0.0f || center.x - r > f.size.x || center.y - r > f.size.y) {
+      ++stats_.culled;
+      return false;
+    }
+  }
+  const glm::mat4 local = t.LocalRenderMatrix(f.alpha);
+  const glm::mat4 m = pf ? pf->matrix * local : local;
+  p = {f.ToScreen(m, -hx, hy), f.ToScreen(m, hx, hy), f.ToScreen(m, hx, -hy), f.ToScreen(m, -hx, -hy)};
   if (Offscreen(p, f.size)) {
     ++stats_.culled;
-    return;
+    return false;
   }
+  return true;
+}
+
+void Renderer::DrawSpriteComponent(Drawable& d, const std::array<glm::vec2, 4>& p) {
+  auto& s = static_cast<SpriteRenderer&>(d);
+  glm::vec2 size = s.size;
+  if (size.x <= 0.0f || size.y <= 0.0f) size = {textures_->SpriteAspect(s.sprite), 1.0f};
   // Pixel height the picture needs: its tallest on-screen extent, from either edge.
   const float aspect = size.x / size.y;
   // Past kMaxSpritePixels the picture is scaled up instead (the cache would
@@ -283,7 +346,7 @@ void Renderer::DrawSpriteComponent(Drawable& d, const Frame& f) {
 void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
   auto& t = static_cast<TextRenderer&>(d);
   if (t.text.empty() || t.color.a <= 0.0f || t.fontSize <= 0.0f) return;
-  const glm::mat4 m = t.transform().RenderMatrix(f.alpha);
+  const glm::mat4 m = RenderMatrixOf(t.transform(), f.alpha);
   const float em = t.fontSize * t.characterSize;  // local units
   // Pixels per local unit along the object's y axis.
   const float scaleY = glm::distance(f.ToScreen(m, 0, 0), f.ToScreen(m, 0, 1));
@@ -302,17 +365,14 @@ void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
   style.bold = t.bold;
   style.outline = t.outline * static_cast<float>(t.rasterPixels);
   // Drawn white and tinted with the colour: a colour change costs no new picture.
-  std::string key = TextKey(t.text, style, t.rasterPixels);
+  const std::string key = TextKey(t.text, style, t.rasterPixels);
   if (key != t.drawnKey) {
     if (!t.drawnKey.empty()) textures_->Release(t.drawnKey);
     t.drawnKey = key;
   }
-  const CachedTexture* tex = textures_->Find(key);
   // The texture is the cache: the picture is not kept a second time.
-  if (tex == nullptr) {
-    tex = &textures_->Insert(key, TextRasterizer::Shared().RenderUncached(t.text, style),
-                             TextureCache::Keep::WhileDrawn);
-  }
+  const CachedTexture* tex = &textures_->Get(
+      key, [&] { return TextRasterizer::Shared().RenderUncached(t.text, style); }, TextureCache::Keep::WhileDrawn);
   const int baseline = tex->baseline;
   if (tex->texture == nullptr) return;
   const float unitsPerPixel = em / static_cast<float>(t.rasterPixels);
@@ -348,7 +408,7 @@ void Renderer::DrawTrailComponent(Drawable& d, const Frame& f) {
   }
   if (trail.emitting) {
     // The live end follows the drawn (interpolated) object.
-    const glm::mat4 m = trail.transform().RenderMatrix(f.alpha);
+    const glm::mat4 m = RenderMatrixOf(trail.transform(), f.alpha);
     const glm::vec2 head(m[3].x, m[3].y);
     if (samples.empty() || glm::distance(samples.back().world, head) > 1e-4f) samples.push_back({head, f.now});
   }
@@ -475,10 +535,8 @@ glm::vec2 Renderer::DrawText(std::string_view text, const TextStyle& style, glm:
   TextStyle white = style;
   white.color = Color::White();
   const std::string key = TextKey(text, white, static_cast<int>(std::lround(style.pixelSize * 100)));
-  const CachedTexture* found = textures_->Find(key);
-  const CachedTexture& tex = found ? *found
-                                   : textures_->Insert(key, TextRasterizer::Shared().RenderUncached(text, white),
-                                                       TextureCache::Keep::WhileDrawn);
+  const CachedTexture& tex = textures_->Get(
+      key, [&] { return TextRasterizer::Shared().RenderUncached(text, white); }, TextureCache::Keep::WhileDrawn);
   if (tex.texture == nullptr) return {0.0f, 0.0f};
   const glm::vec2 size(tex.width, tex.height);
   glm::vec2 topLeft = position;

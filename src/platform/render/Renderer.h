@@ -8,15 +8,18 @@
 //
 // Each frame (OnRender): clear with the camera's background colour, collect
 // every active and enabled SpriteRenderer, TrailRenderer and TextRenderer of
-// the engine, sort by sorting layer, order, then creation, skip what lies
-// off-screen, draw, then call the overlays in their order. Objects are drawn
+// the engine, skip the sprites that lie off-screen, sort the rest by sorting
+// layer, order, then creation, draw (culling text and trails off-screen as
+// they are drawn), then call the overlays in their order. Objects are drawn
 // with Transform::RenderMatrix(interpolation), so bodies move smoothly between
-// physics steps. The offscreen form draws into memory with SDL's software
+// physics steps; each parent's matrix is worked out once per frame. The offscreen form draws into memory with SDL's software
 // renderer: tests read its pixels without a display.
 //
 // Screen-space drawing for overlays: FillRect, DrawSprite, DrawImage,
 // DrawText; rectangles are {x, y, width, height} in picture pixels.
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <glm/glm.hpp>
@@ -24,6 +27,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Color.h"
@@ -41,11 +45,18 @@ namespace orb {
 
 class Camera;
 class Drawable;
+class GameObject;
+class Transform;
 class Window;
 
+// What the last frame drew, and the textures it made and freed on the way.
 struct RenderStats {
   int drawn = 0;
   int culled = 0;
+  int texturesMade = 0;
+  int texturesDropped = 0;
+  // Rasterising, uploading and freeing those textures (TextureCache::Work).
+  std::chrono::steady_clock::duration textureTime{};
 };
 
 class Renderer : public EngineSystem {
@@ -99,9 +110,27 @@ class Renderer : public EngineSystem {
 
  private:
   struct Frame;
-  void DrawSpriteComponent(Drawable& d, const Frame& f);
+  // A drawable that passed the frame's first look, with what it found.
+  struct Queued {
+    int sortingLayer;
+    int sortingOrder;
+    uint64_t creation;
+    Drawable* drawable;
+    std::array<glm::vec2, 4> quad;  // sprites: the corners on the picture
+  };
+  // A sprite's corners on the picture; false when it draws nothing.
+  bool PlaceSprite(Drawable& d, const Frame& f, std::array<glm::vec2, 4>& quad);
+  void DrawSpriteComponent(Drawable& d, const std::array<glm::vec2, 4>& p);
   void DrawTextComponent(Drawable& d, const Frame& f);
   void DrawTrailComponent(Drawable& d, const Frame& f);
+  // Transform::RenderMatrix(alpha) of t, with its parents' matrices kept for
+  // the frame being drawn.
+  glm::mat4 RenderMatrixOf(const Transform& t, float alpha);
+  struct ParentFrame {
+    glm::mat4 matrix;  // RenderMatrix of the parent
+    float stretch;     // at least the longest a unit vector can come out of it
+  };
+  const ParentFrame& ParentOf(const GameObject& object, float alpha);
   // A textured quad; corners in order top-left, top-right, bottom-right, bottom-left.
   void DrawQuad(SDL_Texture* texture, const std::array<glm::vec2, 4>& p, SDL_Color color, bool flipX = false,
                 bool flipY = false);
@@ -114,6 +143,11 @@ class Renderer : public EngineSystem {
   std::unique_ptr<TextureCache> textures_;
   Camera* camera_ = nullptr;
   RenderStats stats_;
+  // Kept between frames so that drawing allocates nothing once warm.
+  std::vector<Queued> queue_;
+  std::unordered_map<const GameObject*, ParentFrame> parents_;
+  const GameObject* lastParent_ = nullptr;  // the last look-up in parents_, this frame
+  const ParentFrame* lastParentFrame_ = nullptr;
   struct OverlayEntry {
     int id;
     int order;

@@ -38,9 +38,11 @@ TextureCache::TextureCache(SDL_Renderer* renderer, size_t maxBytes) : renderer_(
 TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
+  const Busy busy(*this);
   for (Entry& e : lru_) {
     if (e.texture.texture) SDL_DestroyTexture(e.texture.texture);
   }
+  work_.dropped += lru_.size();
   lru_.clear();
   entries_.clear();
   released_.clear();
@@ -52,6 +54,8 @@ void TextureCache::Clear() {
 CachedTexture TextureCache::MakeTexture(const Image& image) {
   CachedTexture out;
   if (image.Empty() || renderer_ == nullptr) return out;
+  const Busy busy(*this);
+  ++work_.made;
   SDL_Texture* texture =
       SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, image.width, image.height);
   if (texture == nullptr) {
@@ -104,6 +108,8 @@ const CachedTexture& TextureCache::Insert(const std::string& key, const Image& i
 void TextureCache::Remove(const std::string& key) {
   auto it = entries_.find(key);
   if (it == entries_.end()) return;
+  const Busy busy(*this);
+  ++work_.dropped;
   if (it->second->texture.texture) SDL_DestroyTexture(it->second->texture.texture);
   bytes_ -= it->second->bytes;
   lru_.erase(it->second);
@@ -195,6 +201,7 @@ const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pix
   int h = 0;
   const std::string key = SpriteKey(spriteName, pixelHeight, &h);
   if (const CachedTexture* t = Find(key)) return *t;
+  const Busy busy(*this);
   const int w = std::clamp(static_cast<int>(std::lround(h * aspect)), 1, 4096);
   const std::filesystem::path path = SpritePath(spriteName);
   Expected<Image> image = RasterizeSvgFile(path, w, h);

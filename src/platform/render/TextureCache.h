@@ -14,6 +14,7 @@
 // drawn it for kIdleFrames. Sprites and pictures stay longer, kKeptIdleFrames
 // (a size the camera zoomed through once is not kept for good), and all of
 // it within the byte budget.
+#include <chrono>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -72,9 +73,10 @@ class TextureCache {
   // A texture made from an image, kept under key (text, decoded pictures).
   // make is called only when the key is not cached.
   template <typename MakeImage>
-  const CachedTexture& Get(const std::string& key, MakeImage&& make) {
+  const CachedTexture& Get(const std::string& key, MakeImage&& make, Keep keep = Keep::WithinBudget) {
     if (const CachedTexture* t = Find(key)) return *t;
-    return Insert(key, make());
+    const Busy busy(*this);
+    return Insert(key, make(), keep);
   }
   const CachedTexture* Find(const std::string& key);
   const CachedTexture& Insert(const std::string& key, const Image& image, Keep keep = Keep::WithinBudget);
@@ -95,6 +97,16 @@ class TextureCache {
   size_t Bytes() const { return bytes_; }
   size_t Count() const { return entries_.size(); }
 
+  // Textures made and freed since the cache began, and the time that took:
+  // rasterising the pictures (ours) and handing them to or taking them back
+  // from the GPU driver (the driver's), apart from the drawing proper.
+  struct Work {
+    uint64_t made = 0;
+    uint64_t dropped = 0;
+    std::chrono::steady_clock::duration time{};
+  };
+  const Work& work() const { return work_; }
+
  private:
   struct Entry {
     std::string key;
@@ -103,6 +115,24 @@ class TextureCache {
     uint64_t lastFrame = 0;
     Keep keep = Keep::WithinBudget;
     bool released = false;  // see Release(); cleared when drawn again
+  };
+  // Times the outermost call that makes or frees textures into work_.
+  class Busy {
+   public:
+    explicit Busy(TextureCache& cache) : cache_(cache), outer_(cache.busyDepth_++ == 0) {
+      if (outer_) start_ = std::chrono::steady_clock::now();
+    }
+    ~Busy() {
+      --cache_.busyDepth_;
+      if (outer_) cache_.work_.time += std::chrono::steady_clock::now() - start_;
+    }
+    Busy(const Busy&) = delete;
+    Busy& operator=(const Busy&) = delete;
+
+   private:
+    TextureCache& cache_;
+    bool outer_;
+    std::chrono::steady_clock::time_point start_;
   };
   CachedTexture MakeTexture(const Image& image);
   const CachedTexture& Placeholder();
@@ -114,6 +144,8 @@ class TextureCache {
   size_t bytes_ = 0;
   uint64_t frame_ = 1;
   size_t made_ = 0;  // textures made since the last figures in the log
+  Work work_;
+  int busyDepth_ = 0;
   std::list<Entry> lru_;  // most recent first
   std::unordered_map<std::string, std::list<Entry>::iterator> entries_;
   std::unordered_map<std::string, float> aspects_;

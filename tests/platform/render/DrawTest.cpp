@@ -271,6 +271,35 @@ TEST_F(Drawing, TextureCacheKeepsToItsBudgetButNeverDropsWhatThisFrameUses) {
   EXPECT_EQ(cache.Bytes(), 0u);
 }
 
+// A frame tells what it spent making and freeing textures, so that the
+// time to draw can be told apart from the time to make pictures and hand
+// them to the GPU driver.
+TEST_F(Drawing, AFrameCountsTheTexturesItMadeAndFreed) {
+  WriteSprite("test/white", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
+                            "<rect width='32' height='32' fill='#fff'/></svg>");
+  auto& s = engine.CreateObject("sprite").AddComponent<SpriteRenderer>("test/white");
+  auto& label = engine.CreateObject("label").AddComponent<TextRenderer>("Orbi");
+  label.transform().SetLocalPosition({0.0f, 3.0f, 0.0f});
+  Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 2);  // the sprite's picture and the text's
+  EXPECT_EQ(renderer.Stats().texturesDropped, 0);
+  EXPECT_GT(renderer.Stats().textureTime.count(), 0);
+  Draw();  // nothing new
+  EXPECT_EQ(renderer.Stats().texturesMade, 0);
+  EXPECT_EQ(renderer.Stats().textureTime.count(), 0);
+  s.transform().SetLocalScale({4.0f, 4.0f, 1.0f});  // a new size of the sprite
+  label.text = "Orbo";
+  Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 2);
+  EXPECT_GT(renderer.Stats().textureTime.count(), 0);
+  renderer.ResetTextures();  // every texture freed, then made again as drawn
+  Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 2);
+  const uint64_t made = renderer.Textures().work().made, dropped = renderer.Textures().work().dropped;
+  EXPECT_EQ(made, 6u);
+  EXPECT_EQ(dropped, 4u);  // the four pictures held before the reset
+}
+
 TEST(DecodeImage, BadBytesAreAnErrorValue) {
   const std::vector<std::vector<uint8_t>> bad = {
       {},

@@ -2,6 +2,7 @@
 // sorting, culling, and what a missing or broken picture does.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
@@ -127,6 +128,77 @@ TEST_F(Sprites, OffscreenSpritesAreCulled) {
   Draw();
   EXPECT_EQ(renderer.Stats().drawn, 1);
   EXPECT_EQ(renderer.Stats().culled, 1);
+}
+
+// The renderer drops most off-screen sprites on a bounding circle before it
+// works out their corners: a sprite whose edge or corner reaches into the
+// picture through turned, scaled and moving parents must still be drawn, and
+// the same sprite a few pixels further out is still culled. The picture is
+// 200 x 100 pixels, 10 per unit: it shows x in [-10, 10], y in [-5, 5].
+TEST_F(Sprites, SpritesReachingIntoThePictureAreDrawnHoweverTheyHang) {
+  struct Case {
+    const char* what;
+    glm::vec3 parentAt;          // where the parent is now (it moved from parentFrom)
+    glm::vec3 parentFrom;
+    float parentAngle;           // degrees about the view axis
+    glm::vec3 parentScale;
+    glm::vec3 childAt;           // in the parent's space (it moved from childFrom)
+    glm::vec3 childFrom;
+    float childAngle;
+    glm::vec3 childScale;
+    glm::vec3 outward;           // world direction off the picture
+  };
+  const float corner = std::sqrt(2.0f);  // half a unit square's diagonal, times 2
+  const std::vector<Case> cases = {
+      // A long thin strip whose far end reaches 1.5 pixels past the left edge.
+      {"long strip", {0, 0, 0}, {0, 0, 0}, 0, {1, 1, 1}, {-12.0f + 0.15f, 0, 0}, {-12.0f + 0.15f, 0, 0}, 0,
+       {4, 1, 1}, {-1, 0, 0}},
+      // Under a parent far to the right, scaled 3: the left edge reaches in.
+      {"scaled parent", {20, 0, 0}, {20, 0, 0}, 0, {3, 3, 1}, {(11.5f - 0.15f - 20.0f) / 3.0f, 0, 0},
+       {(11.5f - 0.15f - 20.0f) / 3.0f, 0, 0}, 0, {1, 1, 1}, {1, 0, 0}},
+      // A 2 x 2 square turned 45 degrees by its parent: only its lower corner
+      // pokes down through the top edge.
+      {"turned corner", {0, 5.0f + corner - 0.15f, 0}, {0, 5.0f + corner - 0.15f, 0}, 45, {2, 2, 1}, {0, 0, 0},
+       {0, 0, 0}, 0, {1, 1, 1}, {0, 1, 0}},
+      // A parent moving in from far below: at alpha 0.5 the child's top edge
+      // is 1.5 pixels above the bottom edge (at alpha 1 it would be far off).
+      {"moving parent", {0, -40.0f, 0}, {0, 40.0f - 2.0f * (5.0f + 0.5f - 0.15f), 0}, 0, {1, 1, 1},
+       {0, 0, 0}, {0, 0, 0}, 0, {1, 1, 1}, {0, -1, 0}},
+      // The same with the sprite itself moving under a parent at rest.
+      {"moving sprite", {0, 0, 0}, {0, 0, 0}, 0, {1, 1, 1}, {0, -40.0f, 0},
+       {0, 40.0f - 2.0f * (5.0f + 0.5f - 0.15f), 0}, 0, {1, 1, 1}, {0, -1, 0}},
+      // Turned twice and stretched: a 6 x 1 strip at 90 degrees in all,
+      // reaching up into the picture from below.
+      {"turned and stretched child", {0, -5.0f - 3.0f + 0.15f, 0}, {0, -5.0f - 3.0f + 0.15f, 0}, 30, {1, 1, 1},
+       {0, 0, 0}, {0, 0, 0}, 60, {6, 1, 1}, {0, -1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const float out : {0.0f, 0.35f}) {  // reaching in, then 2 pixels short of the picture
+      GameObject& parent = engine.CreateObject("parent");
+      // Moved out along the parent, or along the sprite for the moving one.
+      const bool spriteMoves = c.childFrom != c.childAt;
+      const glm::vec3 parentOut = spriteMoves ? glm::vec3(0.0f) : c.outward * out;
+      const glm::vec3 spriteOut = spriteMoves ? c.outward * out : glm::vec3(0.0f);
+      parent.transform.SetLocalPosition(c.parentAt + parentOut);
+      parent.transform.hasPreviousStepPosition = c.parentFrom != c.parentAt;
+      parent.transform.previousStepPosition = c.parentFrom + parentOut;
+      parent.transform.SetLocalAngle(c.parentAngle);
+      parent.transform.SetLocalScale(c.parentScale);
+      auto& s = engine.CreateObject("child").AddComponent<SpriteRenderer>("test/white");
+      s.gameObject().SetParent(&parent);
+      s.transform().SetLocalPosition(c.childAt + spriteOut);
+      s.transform().hasPreviousStepPosition = spriteMoves;
+      s.transform().previousStepPosition = c.childFrom + spriteOut;
+      s.transform().SetLocalAngle(c.childAngle);
+      s.transform().SetLocalScale(c.childScale);
+      renderer.Render(0.5f);
+      EXPECT_EQ(renderer.Stats().drawn, out == 0.0f ? 1 : 0) << "moved out by " << out;
+      EXPECT_EQ(renderer.Stats().culled, out == 0.0f ? 0 : 1) << "moved out by " << out;
+      engine.Destroy(parent);
+      engine.RunFrame(1.0f / 60.0f);  // the objects go after the frame
+    }
+  }
 }
 
 TEST_F(Sprites, RasterisedAtTheDrawnSizeWithinBuckets) {
