@@ -285,11 +285,21 @@ glm::mat4 Renderer::RenderMatrixOf(const Transform& t, float alpha) {
   return parent ? ParentOf(*parent, alpha).matrix * local : local;
 }
 
+float Renderer::AspectOf(SpriteRenderer& s) {
+  // A sprite's aspect never changes in a run: each drawable keeps its own, a
+  // short string compare instead of a hashed look-up.
+  if (s.aspectOf != s.sprite) {
+    s.aspect = textures_->SpriteAspect(s.sprite);
+    s.aspectOf = s.sprite;
+  }
+  return s.aspect;
+}
+
 bool Renderer::PlaceSprite(Drawable& d, const Frame& f, std::array<glm::vec2, 4>& p) {
   auto& s = static_cast<SpriteRenderer&>(d);
   if (s.sprite.empty() || s.color.a <= 0.0f) return false;
   glm::vec2 size = s.size;
-  if (size.x <= 0.0f || size.y <= 0.0f) size = {textures_->SpriteAspect(s.sprite), 1.0f};
+  if (size.x <= 0.0f || size.y <= 0.0f) size = {AspectOf(s), 1.0f};
   const float hx = size.x * 0.5f, hy = size.y * 0.5f;
   const Transform& t = s.transform();
   const GameObject* parent = t.Owner().Parent();
@@ -325,7 +335,7 @@ bool Renderer::PlaceSprite(Drawable& d, const Frame& f, std::array<glm::vec2, 4>
 void Renderer::DrawSpriteComponent(Drawable& d, const std::array<glm::vec2, 4>& p) {
   auto& s = static_cast<SpriteRenderer&>(d);
   glm::vec2 size = s.size;
-  if (size.x <= 0.0f || size.y <= 0.0f) size = {textures_->SpriteAspect(s.sprite), 1.0f};
+  if (size.x <= 0.0f || size.y <= 0.0f) size = {AspectOf(s), 1.0f};
   // Pixel height the picture needs: its tallest on-screen extent, from either edge.
   const float aspect = size.x / size.y;
   // Past kMaxSpritePixels the picture is scaled up instead (the cache would
@@ -336,7 +346,14 @@ void Renderer::DrawSpriteComponent(Drawable& d, const std::array<glm::vec2, 4>& 
   s.rasterPixels = ChoosePixels(s.rasterPixels, needed);
   // The size this sprite left goes soon unless others of its kind still draw it.
   if (before != 0 && before != s.rasterPixels) textures_->ReleaseSprite(s.sprite, before);
-  const CachedTexture& tex = textures_->Sprite(s.sprite, s.rasterPixels);
+  const CachedTexture* drawn =
+      s.drawnPixels == s.rasterPixels && s.drawnSprite == s.sprite ? textures_->Find(s.drawnTexture) : nullptr;
+  if (drawn == nullptr) {
+    drawn = &textures_->Sprite(s.sprite, s.rasterPixels, &s.drawnTexture);
+    s.drawnSprite = s.sprite;
+    s.drawnPixels = s.rasterPixels;
+  }
+  const CachedTexture& tex = *drawn;
   if (tex.texture == nullptr) return;
   const SDL_Color color = tex.placeholder ? SDL_Color{255, 255, 255, ToSdl(s.color).a} : ToSdl(s.color);
   DrawQuad(tex.texture, p, color, s.flipX, s.flipY);
@@ -357,22 +374,39 @@ void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
   // every size up to 512 pixels into the text engine's glyph caches, which
   // keep every glyph of every size they have drawn until they hold thousands.
   t.rasterPixels = ChoosePixels(t.rasterPixels, std::min(neededEm, kMaxWorldTextPixels));
-  TextStyle style;
-  style.family = t.fontFamily;
-  style.pixelSize = static_cast<float>(t.rasterPixels);
-  style.align = t.alignment;
-  style.language = t.language;
-  style.bold = t.bold;
-  style.outline = t.outline * static_cast<float>(t.rasterPixels);
-  // Drawn white and tinted with the colour: a colour change costs no new picture.
-  const std::string key = TextKey(t.text, style, t.rasterPixels);
-  if (key != t.drawnKey) {
-    if (!t.drawnKey.empty()) textures_->Release(t.drawnKey);
-    t.drawnKey = key;
+  TextRenderer::Drawn& drawn = t.drawn;
+  const CachedTexture* tex = nullptr;
+  if (drawn.pixels == t.rasterPixels && drawn.text == t.text && drawn.fontFamily == t.fontFamily &&
+      drawn.language == t.language && drawn.alignment == t.alignment && drawn.bold == t.bold &&
+      drawn.outline == t.outline) {
+    tex = textures_->Find(drawn.texture);
   }
-  // The texture is the cache: the picture is not kept a second time.
-  const CachedTexture* tex = &textures_->Get(
-      key, [&] { return TextRasterizer::Shared().RenderUncached(t.text, style); }, TextureCache::Keep::WhileDrawn);
+  if (tex == nullptr) {
+    TextStyle style;
+    style.family = t.fontFamily;
+    style.pixelSize = static_cast<float>(t.rasterPixels);
+    style.align = t.alignment;
+    style.language = t.language;
+    style.bold = t.bold;
+    style.outline = t.outline * static_cast<float>(t.rasterPixels);
+    // Drawn white and tinted with the colour: a colour change costs no new picture.
+    const std::string key = TextKey(t.text, style, t.rasterPixels);
+    if (key != t.drawnKey) {
+      if (!t.drawnKey.empty()) textures_->Release(t.drawnKey);
+      t.drawnKey = key;
+    }
+    // The texture is the cache: the picture is not kept a second time.
+    tex = &textures_->Get(
+        key, [&] { return TextRasterizer::Shared().RenderUncached(t.text, style); }, TextureCache::Keep::WhileDrawn,
+        &drawn.texture);
+    drawn.text = t.text;
+    drawn.fontFamily = t.fontFamily;
+    drawn.language = t.language;
+    drawn.pixels = t.rasterPixels;
+    drawn.alignment = t.alignment;
+    drawn.bold = t.bold;
+    drawn.outline = t.outline;
+  }
   const int baseline = tex->baseline;
   if (tex->texture == nullptr) return;
   const float unitsPerPixel = em / static_cast<float>(t.rasterPixels);

@@ -45,6 +45,7 @@ namespace orb {
 
 class Camera;
 class Drawable;
+class SpriteRenderer;
 class GameObject;
 class Transform;
 class Window;
@@ -118,6 +119,7 @@ class Renderer : public EngineSystem {
     Drawable* drawable;
     std::array<glm::vec2, 4> quad;  // sprites: the corners on the picture
   };
+  float AspectOf(SpriteRenderer& s);
   // A sprite's corners on the picture; false when it draws nothing.
   bool PlaceSprite(Drawable& d, const Frame& f, std::array<glm::vec2, 4>& quad);
   void DrawSpriteComponent(Drawable& d, const std::array<glm::vec2, 4>& p);

@@ -12,6 +12,7 @@
 
 #include "platform/core/Color.h"
 #include "platform/render/Drawable.h"
+#include "platform/render/TextureCache.h"
 
 namespace orb {
 
@@ -23,6 +24,15 @@ class SpriteRenderer : public Drawable {
   glm::vec2 size{0.0f, 0.0f};
   bool flipX = false;
   bool flipY = false;
+
+  // The renderer's: the texture drawn last, for the sprite and size it was
+  // made for, so an unchanged sprite finds it without its key.
+  TextureCache::Handle drawnTexture;
+  std::string drawnSprite;
+  int drawnPixels = 0;
+  // The renderer's: the picture's aspect, for the sprite named in aspectOf.
+  std::string aspectOf;
+  float aspect = 1.0f;
 
   SpriteRenderer() : Drawable(Kind::Sprite) {}
   explicit SpriteRenderer(std::string spriteName, Color tint = Color::White())

@@ -12,6 +12,7 @@
 #include "platform/core/Color.h"
 #include "platform/render/Drawable.h"
 #include "platform/render/TextRasterizer.h"
+#include "platform/render/TextureCache.h"
 
 namespace orb {
 
@@ -28,6 +29,20 @@ class TextRenderer : public Drawable {
   bool bold = false;
   float outline = 0.0f;  // dark edge around the glyphs, as a fraction of the font size
   std::string drawnKey;  // the renderer's: the cached picture drawn last
+
+  // The renderer's: what the texture drawn last was made from, so an
+  // unchanged label finds it again without building its key.
+  struct Drawn {
+    std::string text;
+    std::string fontFamily;
+    std::string language;
+    int pixels = 0;
+    TextAlign alignment = TextAlign::Center;
+    bool bold = false;
+    float outline = 0.0f;
+    TextureCache::Handle texture;
+  };
+  Drawn drawn;
 
   TextRenderer() : Drawable(Kind::Text) {}
   explicit TextRenderer(std::string value) : Drawable(Kind::Text), text(std::move(value)) {}

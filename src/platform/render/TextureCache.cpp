@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -33,6 +34,11 @@ int BucketPixels(float pixels) {
   return std::clamp(static_cast<int>(std::ceil(kMin * std::pow(1.25, k) - 1e-6)), kMin, kMax);
 }
 
+uint64_t TextureCache::NextGeneration() {
+  static std::atomic<uint64_t> next{1};
+  return next++;
+}
+
 TextureCache::TextureCache(SDL_Renderer* renderer, size_t maxBytes) : renderer_(renderer), maxBytes_(maxBytes) {}
 
 TextureCache::~TextureCache() { Clear(); }
@@ -43,6 +49,7 @@ void TextureCache::Clear() {
     if (e.texture.texture) SDL_DestroyTexture(e.texture.texture);
   }
   work_.dropped += lru_.size();
+  generation_ = NextGeneration();
   lru_.clear();
   entries_.clear();
   released_.clear();
@@ -80,16 +87,27 @@ const CachedTexture& TextureCache::Placeholder() {
   return placeholder_;
 }
 
-const CachedTexture* TextureCache::Find(const std::string& key) {
-  auto it = entries_.find(key);
-  if (it == entries_.end()) return nullptr;
-  lru_.splice(lru_.begin(), lru_, it->second);
-  it->second->lastFrame = frame_;
-  it->second->released = false;
-  return &it->second->texture;
+const CachedTexture& TextureCache::Touch(Entry& entry) {
+  lru_.splice(lru_.begin(), lru_, entry.self);
+  entry.lastFrame = frame_;
+  entry.released = false;
+  return entry.texture;
 }
 
-const CachedTexture& TextureCache::Insert(const std::string& key, const Image& image, Keep keep) {
+const CachedTexture* TextureCache::Find(const std::string& key, Handle* remember) {
+  if (remember != nullptr) *remember = {};
+  auto it = entries_.find(key);
+  if (it == entries_.end()) return nullptr;
+  Remember(*it->second, remember);
+  return &Touch(*it->second);
+}
+
+const CachedTexture* TextureCache::Find(const Handle& handle) {
+  if (handle.entry_ == nullptr || handle.generation_ != generation_) return nullptr;
+  return &Touch(*handle.entry_);
+}
+
+const CachedTexture& TextureCache::Insert(const std::string& key, const Image& image, Keep keep, Handle* remember) {
   Remove(key);
   Entry entry;
   entry.key = key;
@@ -99,9 +117,11 @@ const CachedTexture& TextureCache::Insert(const std::string& key, const Image& i
   entry.bytes = image.Bytes();
   entry.lastFrame = frame_;
   lru_.push_front(std::move(entry));
+  lru_.front().self = lru_.begin();
   entries_[key] = lru_.begin();
   bytes_ += lru_.front().bytes;
-  Evict();
+  Evict();  // never the entry just made, which this frame uses
+  Remember(lru_.front(), remember);
   return lru_.front().texture;
 }
 
@@ -110,6 +130,7 @@ void TextureCache::Remove(const std::string& key) {
   if (it == entries_.end()) return;
   const Busy busy(*this);
   ++work_.dropped;
+  generation_ = NextGeneration();
   if (it->second->texture.texture) SDL_DestroyTexture(it->second->texture.texture);
   bytes_ -= it->second->bytes;
   lru_.erase(it->second);
@@ -195,12 +216,13 @@ void TextureCache::ReleaseSprite(const std::string& spriteName, int pixelHeight)
   Release(SpriteKey(spriteName, pixelHeight));
 }
 
-const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pixelHeight) {
+const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pixelHeight, Handle* remember) {
+  if (remember != nullptr) *remember = {};
   const float aspect = SpriteAspect(spriteName);
   if (failed_.count(spriteName)) return Placeholder();
   int h = 0;
   const std::string key = SpriteKey(spriteName, pixelHeight, &h);
-  if (const CachedTexture* t = Find(key)) return *t;
+  if (const CachedTexture* t = Find(key, remember)) return *t;
   const Busy busy(*this);
   const int w = std::clamp(static_cast<int>(std::lround(h * aspect)), 1, 4096);
   const std::filesystem::path path = SpritePath(spriteName);
@@ -210,7 +232,7 @@ const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pix
     ReportOnce(path.string(), image.error());
     return Placeholder();
   }
-  return Insert(key, *image);
+  return Insert(key, *image, Keep::WithinBudget, remember);
 }
 
 }  // namespace orb

@@ -48,7 +48,19 @@ struct CachedTexture {
 };
 
 class TextureCache {
+  struct Entry;
+
  public:
+  // A look-up its caller keeps: Find(handle) gives the same entry again
+  // without building and hashing its key, until the cache drops any entry
+  // (then the handle finds nothing and the caller looks up by key again).
+  class Handle {
+   private:
+    friend class TextureCache;
+    Entry* entry_ = nullptr;
+    uint64_t generation_ = 0;
+  };
+
   // How long an entry stays when nothing draws it.
   enum class Keep { WithinBudget, WhileDrawn };
   // Frames an entry may go undrawn: two seconds at 60 Hz for WhileDrawn,
@@ -65,7 +77,9 @@ class TextureCache {
   // The sprite ("blob/body") about pixelHeight tall; pixelHeight is bucketed
   // (and capped at kMaxSpritePixels).
   // Never null: failures give the placeholder.
-  const CachedTexture& Sprite(const std::string& spriteName, int pixelHeight);
+  // remember, when given, is set to find the same texture again (or to
+  // nothing for the placeholder).
+  const CachedTexture& Sprite(const std::string& spriteName, int pixelHeight, Handle* remember = nullptr);
   // Width over height of the sprite's picture (1 for a missing one).
   float SpriteAspect(const std::string& spriteName);
   bool SpriteFailed(const std::string& spriteName) const { return failed_.count(spriteName) > 0; }
@@ -73,13 +87,17 @@ class TextureCache {
   // A texture made from an image, kept under key (text, decoded pictures).
   // make is called only when the key is not cached.
   template <typename MakeImage>
-  const CachedTexture& Get(const std::string& key, MakeImage&& make, Keep keep = Keep::WithinBudget) {
-    if (const CachedTexture* t = Find(key)) return *t;
+  const CachedTexture& Get(const std::string& key, MakeImage&& make, Keep keep = Keep::WithinBudget,
+                           Handle* remember = nullptr) {
+    if (const CachedTexture* t = Find(key, remember)) return *t;
     const Busy busy(*this);
-    return Insert(key, make(), keep);
+    return Insert(key, make(), keep, remember);
   }
-  const CachedTexture* Find(const std::string& key);
-  const CachedTexture& Insert(const std::string& key, const Image& image, Keep keep = Keep::WithinBudget);
+  const CachedTexture* Find(const std::string& key, Handle* remember = nullptr);
+  // The entry a handle remembers, marked as drawn in this frame; nullptr once gone.
+  const CachedTexture* Find(const Handle& handle);
+  const CachedTexture& Insert(const std::string& key, const Image& image, Keep keep = Keep::WithinBudget,
+                              Handle* remember = nullptr);
   void Remove(const std::string& key);
   // The caller no longer draws key (its text changed, or its size): unless
   // something draws it again first, it goes at the next idle check instead of
@@ -109,6 +127,7 @@ class TextureCache {
 
  private:
   struct Entry {
+    std::list<Entry>::iterator self;  // its place in lru_
     std::string key;
     CachedTexture texture;
     size_t bytes = 0;
@@ -134,6 +153,14 @@ class TextureCache {
     bool outer_;
     std::chrono::steady_clock::time_point start_;
   };
+  // Marks an entry as drawn in this frame.
+  const CachedTexture& Touch(Entry& entry);
+  void Remember(Entry& entry, Handle* remember) const {
+    if (remember != nullptr) {
+      remember->entry_ = &entry;
+      remember->generation_ = generation_;
+    }
+  }
   CachedTexture MakeTexture(const Image& image);
   const CachedTexture& Placeholder();
   void Evict();
@@ -145,6 +172,11 @@ class TextureCache {
   uint64_t frame_ = 1;
   size_t made_ = 0;  // textures made since the last figures in the log
   Work work_;
+  // Drawn anew from one count shared by every cache at each drop, so a handle
+  // is stale both after a drop and in another cache (a drawable may outlive
+  // the renderer that drew it, and a second one may draw it).
+  uint64_t generation_ = NextGeneration();
+  static uint64_t NextGeneration();
   int busyDepth_ = 0;
   std::list<Entry> lru_;  // most recent first
   std::unordered_map<std::string, std::list<Entry>::iterator> entries_;

@@ -28,8 +28,30 @@ struct ScreenBox {
   glm::vec4 Rect() const { return {center.x - size.x * 0.5f, center.y - size.y * 0.5f, size.x, size.y}; }
 };
 
-ScreenBox BoxOf(const RectTransform& rt, const Canvas& canvas) {
-  const glm::mat4 m = rt.CanvasMatrix();
+// Canvas matrices of the objects drawn in one pass, each worked out once:
+// the UI's trees are walked parents first, and every element's matrix is its
+// parent's times its own.
+using CanvasMatrices = std::unordered_map<const GameObject*, glm::mat4>;
+
+// CanvasMatrixOf, with the same products in the same order (the same
+// values), through matrices already worked out in this pass.
+glm::mat4 CanvasMatrixIn(const GameObject& object, CanvasMatrices& known) {
+  if (auto it = known.find(&object); it != known.end()) return it->second;
+  glm::mat4 m;
+  if (const Canvas* canvas = object.GetComponent<Canvas>()) {
+    // The canvas covers the window; its own transform is ignored.
+    const glm::vec2 origin = canvas->Size() * PivotOf(object);
+    m = glm::translate(glm::mat4(1.0f), glm::vec3(origin, 0.0f));
+  } else {
+    if (const RectTransform* rt = object.GetComponent<RectTransform>()) rt->Sync();
+    const glm::mat4 local = object.transform.LocalMatrix();
+    m = object.Parent() ? CanvasMatrixIn(*object.Parent(), known) * local : local;
+  }
+  known.emplace(&object, m);
+  return m;
+}
+
+ScreenBox BoxOf(const RectTransform& rt, const Canvas& canvas, const glm::mat4& m) {
   const ui::Rect local = rt.LocalRect();
   auto toScreen = [&](glm::vec2 p) { return canvas.CanvasToScreen(glm::vec2(m * glm::vec4(p, 0.0f, 1.0f))); };
   const glm::vec2 c = local.center();
@@ -91,12 +113,12 @@ void DrawSliced(Renderer& renderer, const Image& image, const ScreenBox& box, fl
   SetTint(tex.texture, Color::White());
 }
 
-void DrawImage(Renderer& renderer, const Image& image, const Canvas& canvas, Color tint) {
+void DrawImage(Renderer& renderer, const Image& image, const Canvas& canvas, Color tint, CanvasMatrices& known) {
   const RectTransform* rt = image.rectTransform();
   if (!rt) return;
   const Color color = Multiply(image.color, tint);
   if (color.a <= 0.0f) return;
-  ScreenBox box = BoxOf(*rt, canvas);
+  ScreenBox box = BoxOf(*rt, canvas, CanvasMatrixIn(rt->gameObject(), known));
   if (box.size.x < 0.5f || box.size.y < 0.5f) return;
   if (image.picture) {
     if (image.preserveAspect && !image.picture->Empty()) {
@@ -147,30 +169,32 @@ glm::vec2 TextOrigin(const Text& text, const ScreenBox& box, TextVerticalAnchor&
   return p;
 }
 
-float PixelsPerUnit(const RectTransform& rt, const Canvas& canvas) {
-  const glm::mat4 m = rt.CanvasMatrix();
+float PixelsPerUnit(const glm::mat4& m, const Canvas& canvas) {
   return canvas.ScaleFactor() * glm::length(glm::vec2(m[1][0], m[1][1]));
 }
 
-void DrawText(Renderer& renderer, const Text& text, const Canvas& canvas, Color tint) {
+void DrawText(Renderer& renderer, const Text& text, const Canvas& canvas, Color tint, CanvasMatrices& known) {
   const RectTransform* rt = text.rectTransform();
   if (!rt || text.text.empty()) return;
-  TextStyle style = StyleOf(text, BoxOf(*rt, canvas), PixelsPerUnit(*rt, canvas));
+  const glm::mat4 m = CanvasMatrixIn(rt->gameObject(), known);
+  const ScreenBox box = BoxOf(*rt, canvas, m);
+  TextStyle style = StyleOf(text, box, PixelsPerUnit(m, canvas));
   style.color = Multiply(text.color, tint);
   if (style.color.a <= 0.0f || style.pixelSize < 1.0f) return;
   TextVerticalAnchor vAnchor;
-  const glm::vec2 origin = TextOrigin(text, BoxOf(*rt, canvas), vAnchor);
+  const glm::vec2 origin = TextOrigin(text, box, vAnchor);
   renderer.DrawText(text.text, style, origin, vAnchor);
 }
 
-void DrawCaret(Renderer& renderer, const InputField& field, const Canvas& canvas) {
+void DrawCaret(Renderer& renderer, const InputField& field, const Canvas& canvas, CanvasMatrices& known) {
   const Text* text = field.textComponent;
   if (!text || !text->rectTransform() || !text->IsActiveAndEnabled()) return;
   const bool selection = field.hasSelection() && field.composition().empty();
   if (!selection && (SDL_GetTicks() / 530) % 2 == 1) return;  // the caret blinks, a selection does not
   const RectTransform& rt = *text->rectTransform();
-  const ScreenBox box = BoxOf(rt, canvas);
-  const TextStyle style = StyleOf(*text, box, PixelsPerUnit(rt, canvas));
+  const glm::mat4 m = CanvasMatrixIn(rt.gameObject(), known);
+  const ScreenBox box = BoxOf(rt, canvas, m);
+  const TextStyle style = StyleOf(*text, box, PixelsPerUnit(m, canvas));
   const std::string shown = text->text;
   auto widthUpTo = [&](int codePoints) {
     const std::string before = shown.substr(0, CodePointOffset(shown, codePoints));
@@ -204,6 +228,7 @@ void DrawCanvases(Engine& engine, Renderer& renderer) {
     if (const Graphic* g = s->TargetGraphic()) tints[g] = s->CurrentTint();
   }
   const EventSystem* events = EventSystem::Current();
+  CanvasMatrices known;
   for (Canvas* canvas : Canvas::Sorted(engine)) {
     if (!canvas->IsActiveAndEnabled()) continue;
     ForEachInDrawOrder(canvas->gameObject(), [&](GameObject& object) {
@@ -212,12 +237,12 @@ void DrawCanvases(Engine& engine, Renderer& renderer) {
         if (!graphic || !graphic->IsActiveAndEnabled()) continue;
         auto tint = tints.find(graphic);
         const Color t = tint == tints.end() ? Color::White() : tint->second;
-        if (auto* image = dynamic_cast<Image*>(graphic)) DrawImage(renderer, *image, *canvas, t);
-        if (auto* text = dynamic_cast<Text*>(graphic)) DrawText(renderer, *text, *canvas, t);
+        if (auto* image = dynamic_cast<Image*>(graphic)) DrawImage(renderer, *image, *canvas, t, known);
+        if (auto* text = dynamic_cast<Text*>(graphic)) DrawText(renderer, *text, *canvas, t, known);
       }
       if (events && events->Selected() == &object) {
         if (auto* field = object.GetComponent<InputField>(); field && field->isFocused()) {
-          DrawCaret(renderer, *field, *canvas);
+          DrawCaret(renderer, *field, *canvas, known);
         }
       }
     });

@@ -3,7 +3,10 @@
 
 
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "RenderFixture.h"
 #include "platform/core/Data.h"
@@ -271,6 +274,35 @@ TEST_F(Drawing, TextureCacheKeepsToItsBudgetButNeverDropsWhatThisFrameUses) {
   EXPECT_EQ(cache.Bytes(), 0u);
 }
 
+TEST_F(Drawing, TextureHandlesFindTheirEntryUntilAnyEntryGoes) {
+  TextureCache cache(renderer.SdlRenderer(), 2 * 16 * 16 * 4);  // room for two 16x16 pictures
+  const Image picture(16, 16);
+  TextureCache::Handle a, b, none;
+  const CachedTexture* made = &cache.Get("a", [&] { return picture; }, TextureCache::Keep::WithinBudget, &a);
+  EXPECT_EQ(cache.Find(a), made);
+  EXPECT_EQ(cache.Find(none), nullptr);
+  cache.Find("b", &b);  // not there: the handle finds nothing
+  EXPECT_EQ(cache.Find(b), nullptr);
+  cache.Insert("b", picture, TextureCache::Keep::WithinBudget, &b);
+  EXPECT_EQ(cache.Find(b), cache.Find("b"));
+  EXPECT_EQ(cache.Find(a), made);
+  // A handle marks its entry as drawn, as a look-up by key does: "a" is
+  // the most recent, so a third picture pushes "b" out.
+  cache.BeginFrame();
+  cache.Find(b);
+  cache.BeginFrame();
+  ASSERT_NE(cache.Find(a), nullptr);
+  cache.Insert("c", picture);
+  EXPECT_NE(cache.Find("a"), nullptr);
+  EXPECT_EQ(cache.Find("b"), nullptr);
+  EXPECT_EQ(cache.Find(b), nullptr);
+  EXPECT_EQ(cache.Find(a), nullptr);  // any drop makes every handle look up by key again
+  cache.Find("a", &a);
+  EXPECT_NE(cache.Find(a), nullptr);
+  cache.Clear();
+  EXPECT_EQ(cache.Find(a), nullptr);
+}
+
 // A frame tells what it spent making and freeing textures, so that the
 // time to draw can be told apart from the time to make pictures and hand
 // them to the GPU driver.
@@ -298,6 +330,64 @@ TEST_F(Drawing, AFrameCountsTheTexturesItMadeAndFreed) {
   const uint64_t made = renderer.Textures().work().made, dropped = renderer.Textures().work().dropped;
   EXPECT_EQ(made, 6u);
   EXPECT_EQ(dropped, 4u);  // the four pictures held before the reset
+}
+
+// A drawable finds the texture it drew last without its key; whatever goes
+// into the picture must still make a new one when it changes.
+TEST_F(Drawing, ChangedSpritesAndLabelsGetNewPictures) {
+  WriteSprite("test/white", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
+                            "<rect width='32' height='32' fill='#fff'/></svg>");
+  WriteSprite("test/red", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
+                          "<rect width='32' height='32' fill='#f00'/></svg>");
+  auto& s = engine.CreateObject("sprite").AddComponent<SpriteRenderer>("test/white");
+  s.transform().SetLocalPosition({-5.0f, 0.0f, 0.0f});
+  auto& label = engine.CreateObject("label").AddComponent<TextRenderer>("Orbi");
+  label.transform().SetLocalPosition({4.0f, 0.0f, 0.0f});
+  Draw();
+  Draw();
+  ASSERT_EQ(renderer.Stats().texturesMade, 0);
+  s.sprite = "test/red";
+  ExpectColorNear(PixelAt(Draw(), {50, 50}), {1, 0, 0, 1});
+  EXPECT_EQ(renderer.Stats().texturesMade, 1);
+  s.transform().SetLocalScale({3.0f, 3.0f, 1.0f});  // a new size
+  Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 1);
+  s.sprite = "test/white";  // back: its first picture was a smaller size
+  ExpectColorNear(PixelAt(Draw(), {50, 50}), Color::White());
+  EXPECT_EQ(renderer.Stats().texturesMade, 1);
+
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"text", [&] { label.text = "Orbo"; }},
+      {"font", [&] { label.fontFamily = "DejaVu Serif"; }},
+      {"language", [&] { label.language = "ja"; }},
+      {"size", [&] { label.fontSize = 30.0f; }},
+      {"alignment", [&] { label.alignment = TextAlign::Left; }},
+      {"bold", [&] { label.bold = true; }},
+      {"outline", [&] { label.outline = 0.1f; }},
+  };
+  for (const auto& [what, change] : changes) {
+    SCOPED_TRACE(what);
+    change();
+    Draw();
+    EXPECT_EQ(renderer.Stats().texturesMade, 1);
+    Draw();
+    EXPECT_EQ(renderer.Stats().texturesMade, 0);
+  }
+  label.color = {1, 0, 0, 1};  // a tint costs no new picture
+  Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 0);
+  renderer.ResetTextures();  // the handles go stale with the textures
+  Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 2);
+  // Drawn by a renderer that then goes, and by another: the first one's
+  // handles find nothing in the second's textures.
+  {
+    Renderer first(engine, kWidth, kHeight);
+    first.Render(1.0f);
+  }
+  Renderer second(engine, kWidth, kHeight);
+  second.Render(1.0f);
+  EXPECT_EQ(second.Stats().texturesMade, 2);
 }
 
 TEST(DecodeImage, BadBytesAreAnErrorValue) {
