@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/services/Audio.h"
+#include "platform/services/PackedPcm.h"
 #include "sound/Sound.h"
 
 namespace orb::sound {
@@ -101,6 +102,14 @@ TEST_F(MusicTest, LoopPointIsSeamless) {
 }
 
 TEST_F(MusicTest, RendersTheSameEveryTime) { EXPECT_EQ(RenderMusic(), Music()); }
+
+// The music is held packed while the game runs: what plays is what was
+// rendered, in well under its raw size.
+TEST_F(MusicTest, PackedMusicPlaysBackEveryRenderedSample) {
+  const PackedPcm packed(Music());
+  EXPECT_LT(packed.Bytes(), Music().size() * sizeof(int16_t) * 3 / 4);
+  EXPECT_TRUE(packed.Unpack() == Music());
+}
 
 TEST(EffectsTest, EachIsShortAudibleGentleAndClean) {
   std::set<std::string> names;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <span>
 
 #if defined(__unix__)
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #endif
 
 #include "platform/core/Log.h"
+#include "platform/services/PackedPcm.h"
 #include "platform/store/SettingsStore.h"
 
 namespace orb {
@@ -22,10 +24,27 @@ namespace {
 constexpr int kLoopChannel = 0;
 constexpr int kEffectsGroup = 1;
 
+// Sounds longer than this are held packed (the music: 12 MB raw, a loop that
+// plays all session long) and unpacked as they play.
+constexpr size_t kPackFrames = 5 * Audio::kSampleRate;
+// A packed sound plays as a short silent chunk, looping, whose samples the
+// channel effect below replaces with the sound's own before the mixer applies
+// volume and fades.
+constexpr size_t kCarrierFrames = 1024;
+
 struct Sound {
   std::vector<int16_t> pcm;
   Mix_Chunk* chunk = nullptr;  // points into pcm; only while the device is open
+  PackedPcm packed;            // the samples of a long sound; pcm is then silence
+  PackedPcm::Reader reader;    // where the loop is; read on the audio thread
 };
+
+// Runs on the audio thread for the loop channel of a packed sound.
+void FillFromPacked(int /*channel*/, void* stream, int len, void* udata) {
+  auto* sound = static_cast<Sound*>(udata);
+  sound->reader.Read(std::span<int16_t>(static_cast<int16_t*>(stream), static_cast<size_t>(len) / sizeof(int16_t)),
+                     true);
+}
 
 struct State {
   bool initialised = false;
@@ -107,7 +126,19 @@ void StartLoopOnDevice(float fadeInSeconds) {
   auto it = s.sounds.find(s.loop);
   if (it == s.sounds.end() || it->second.chunk == nullptr) return;
   const int ms = static_cast<int>(std::max(fadeInSeconds, 0.0f) * 1000.0f);
-  if (Mix_FadeInChannel(kLoopChannel, it->second.chunk, -1, ms) < 0) {
+  Sound& sound = it->second;
+  Mix_UnregisterAllEffects(kLoopChannel);  // what an earlier loop left behind
+  if (!sound.packed.Empty()) {
+    // The channel is halted here (which drops its effects), so the effect is
+    // in place before the first samples are mixed.
+    sound.reader = PackedPcm::Reader(&sound.packed);
+    sound.reader.Seek(0);
+    if (Mix_RegisterEffect(kLoopChannel, FillFromPacked, nullptr, &sound) == 0) {
+      Log::Warn("Audio: cannot play loop \"{}\": {}", s.loop, Mix_GetError());
+      return;
+    }
+  }
+  if (Mix_FadeInChannel(kLoopChannel, sound.chunk, -1, ms) < 0) {
     Log::Warn("Audio: cannot start loop \"{}\": {}", s.loop, Mix_GetError());
   }
 }
@@ -213,6 +244,14 @@ void Audio::LoadSound(std::string_view name, std::vector<int16_t> pcm) {
   if (it == s.sounds.end()) it = s.sounds.emplace(std::string(name), Sound{}).first;
   const bool wasLoop = s.open && s.loop == it->first && it->second.chunk != nullptr;
   FreeChunk(it->second);
+  if (pcm.size() / Audio::kChannels > kPackFrames) {
+    it->second.packed = PackedPcm(pcm);
+    pcm = std::vector<int16_t>(kCarrierFrames * Audio::kChannels, 0);  // lets the raw samples go
+    Log::Debug("Audio: \"{}\" held packed, {} KB for {} KB of samples", it->first, it->second.packed.Bytes() / 1024,
+               it->second.packed.Frames() * Audio::kChannels * sizeof(int16_t) / 1024);
+  } else {
+    it->second.packed = PackedPcm();
+  }
   it->second.pcm = std::move(pcm);
   if (s.open) {
     MakeChunk(it->second);
@@ -231,9 +270,20 @@ void Audio::UnloadSound(std::string_view name) {
 
 bool Audio::HasSound(std::string_view name) { return S().sounds.contains(name); }
 
+size_t Audio::HeldBytes(std::string_view name) {
+  const State& s = S();
+  auto it = s.sounds.find(name);
+  if (it == s.sounds.end()) return 0;
+  return it->second.pcm.capacity() * sizeof(int16_t) + it->second.packed.Bytes();
+}
+
 bool Audio::PlayEffect(std::string_view name) {
   Sound* sound = Find(name);
   if (sound == nullptr || !S().open || sound->chunk == nullptr) return false;
+  if (!sound->packed.Empty()) {
+    Log::Warn("Audio: \"{}\" is a long sound; it plays as the loop only", name);
+    return false;
+  }
   int ch = Mix_PlayChannel(-1, sound->chunk, 0);
   if (ch < 0) {
     const int oldest = Mix_GroupOldest(kEffectsGroup);

@@ -7,6 +7,7 @@
 // audio device (Init(false), or no device could be opened) everything still
 // works and stays silent: sounds register, the loop is remembered, plays are
 // no-ops. Volumes live in the settings store under the service's own keys.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,10 @@ class Audio {
   static void LoadSound(std::string_view name, std::vector<int16_t> pcm);
   static void UnloadSound(std::string_view name);
   static bool HasSound(std::string_view name);
+  // Bytes a sound's samples take while registered. A sound over five seconds
+  // is held packed without loss and unpacked as it plays; it plays as the
+  // loop only.
+  static size_t HeldBytes(std::string_view name);
 
   // Plays a registered sound once on a free effects channel; when all are
   // busy, the oldest effect makes room. False when muted or unknown.

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <SDL.h>
+
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -37,6 +40,8 @@ class AudioTest : public ::testing::Test {
     Audio::Shutdown();
     Prefs::Use(nullptr);
     unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
   }
 };
 
@@ -90,6 +95,54 @@ TEST_F(AudioTest, DummyDevicePlaysLoopAndEffectsOnTheirChannels) {
   EXPECT_EQ(Mix_Volume(0, -1), MIX_MAX_VOLUME / 4);  // loudness follows the square
   EXPECT_EQ(Mix_Volume(1, -1), 0);
   EXPECT_EQ(Mix_Volume(Audio::kMixChannels - 1, -1), 0);
+}
+
+// A long sound is held packed and unpacked as it plays: what reaches the
+// device (SDL's disk driver writes it to a file) is the sound itself, sample
+// for sample, running on from its end into its start.
+TEST_F(AudioTest, LongLoopReachesTheDeviceUnchanged) {
+  test::TempDir dir;
+  const std::string out = (dir.path() / "out.raw").string();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  setenv("SDL_DISKAUDIODELAY", "1", 1);
+  constexpr size_t kFrames = 6 * Audio::kSampleRate;
+  std::vector<int16_t> pcm(2 * kFrames);
+  uint32_t noise = 1;
+  for (size_t i = 0; i < kFrames; ++i) {
+    noise = noise * 1664525u + 1013904223u;
+    const double t = static_cast<double>(i) / Audio::kSampleRate;
+    pcm[2 * i] = static_cast<int16_t>(6000.0 * std::sin(2.0 * M_PI * 220.0 * t) + 200.0 + (noise >> 24));
+    pcm[2 * i + 1] = static_cast<int16_t>(-4000.0 * std::sin(2.0 * M_PI * 330.0 * t) - 300.0);
+  }
+  ASSERT_TRUE(Audio::Init(true));
+  Audio::LoadSound("long", pcm);
+  EXPECT_LT(Audio::HeldBytes("long"), pcm.size() * sizeof(int16_t) * 3 / 4);
+  EXPECT_FALSE(Audio::PlayEffect("long"));  // a loop only
+  Audio::PlayLoop("long", 0.0f);
+  EXPECT_EQ(Mix_Playing(0), 1);
+  // Long enough to run past the sound's end at least once.
+  SDL_Delay(400);
+  std::vector<int16_t> heard;
+  for (int tries = 0; tries < 100 && heard.size() < 2 * pcm.size() + 2 * kFrames; ++tries) {
+    SDL_Delay(100);
+    FILE* f = fopen(out.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    fseek(f, 0, SEEK_END);
+    heard.resize(static_cast<size_t>(ftell(f)) / sizeof(int16_t));
+    fseek(f, 0, SEEK_SET);
+    ASSERT_EQ(fread(heard.data(), sizeof(int16_t), heard.size(), f), heard.size());
+    fclose(f);
+  }
+  Audio::Shutdown();
+  // Silence until the loop started, then the sound.
+  size_t start = 0;
+  while (start < heard.size() && heard[start] == 0) ++start;
+  start -= start % 2;
+  ASSERT_GT(heard.size(), start + 2 * kFrames + 2000) << "the device did not run past the sound's end";
+  for (size_t i = 0; start + i < heard.size(); ++i) {
+    ASSERT_EQ(heard[start + i], pcm[i % pcm.size()]) << "sample " << i;
+  }
 }
 
 TEST_F(AudioTest, NoDeviceRunsMutedWithOneLogLine) {
