@@ -21,6 +21,14 @@
 #include "platform/physics/Physics.h"
 #include "support/MatchScenario.h"
 
+// Under callgrind (--collect-atstart=no) only the measured frames are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ORB_COUNT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
+#else
+#define ORB_COUNT_TOGGLE() ((void)0)
+#endif
+
 namespace {
 
 using namespace orb;
@@ -55,10 +63,12 @@ struct Arena {
 void BM_MatchFrame(benchmark::State& state) {
   Log::SetLevel(LogLevel::Warn);
   Arena arena(static_cast<int>(state.range(0)));
+  ORB_COUNT_TOGGLE();
   for (auto _ : state) {
     arena.engine->RunFrame(kFrame);
     benchmark::ClobberMemory();
   }
+  ORB_COUNT_TOGGLE();
   int alive = 0;
   for (const PlayerController* p : GameManager::instance->playerList) alive += p->gameObject().activeSelf() ? 1 : 0;
   state.counters["blobs"] = alive;

@@ -190,11 +190,10 @@ class Collider : public Component {
   const GameObject* cachedParent_ = nullptr;
   int cachedLayer_ = 0;  // read by the contact filter
   // Place in the world's query index: the layer it is filed under (-1: not
-  // filed), its slot there, whether it sits on a body, the last query that took it.
+  // filed), its slot there, whether it sits on a body.
   int queryLayer_ = -1;
   size_t querySlot_ = 0;
   bool queryMoving_ = false;
-  uint64_t querySeen_ = 0;
   // Only for a collider on a child node of a body's object: the nodes in between.
   std::unique_ptr<physics_internal::AttachedChain> chain_;
   // The layer's own trigger contacts this collider is part of (slots in the world's pool).

@@ -6,7 +6,9 @@
 // Sections: units · node state · watches · contact events · world state.
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <unordered_map>
 #include <glm/glm.hpp>
@@ -160,6 +162,20 @@ inline constexpr float kStaticCellUnits = 64.0f;
 // items would otherwise visit every item in its box. A uniform grid over
 // the members' fixture boxes (in metres), rebuilt on the first query after
 // any member changed; members on bodies change with every step.
+//
+// One fixture child as filed: its box as of the build (every change of a
+// member's boxes marks the layer for a rebuild), so a query tests boxes
+// without reading the fixtures, and reads a fixture only for the exact test.
+struct QueryEntry {
+  b2AABB box;
+  Collider* collider;
+  const b2Fixture* fixture;
+  int32 child;
+  // The cells it spans; a query that covers several takes it from the first
+  // one it covers only.
+  uint16_t x0, x1, y0, y1;
+};
+
 struct QueryLayer {
   std::vector<Collider*> members;
   int moving = 0;  // members on a body
@@ -167,20 +183,24 @@ struct QueryLayer {
   b2Vec2 lower{0.0f, 0.0f}, upper{0.0f, 0.0f};  // the members' bounds
   float cell = 1.0f;
   int nx = 0, ny = 0;
-  std::vector<uint32_t> start;    // nx * ny + 1 offsets into items
-  std::vector<Collider*> items;   // a collider once per cell its boxes touch
+  std::vector<QueryEntry> entries;
+  std::vector<uint32_t> start;  // nx * ny + 1 offsets into items
+  std::vector<uint32_t> items;  // entries by cell, an entry once per cell it spans
 };
 
-// One fixture box while a layer's grid is built, with the cells it spans.
-struct QueryBox {
-  b2AABB box;
-  Collider* collider;
-  int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-};
-
-// At most this many grid cells along a side, and no cell under this size (metres).
+// At most this many grid cells along a side, and no cell under this size
+// (metres); a layer of few entries gets about one cell per entry.
 inline constexpr int kQueryGridSide = 64;
 inline constexpr float kQueryMinCell = 0.5f;
+
+// b2TestOverlap of two circles (centres in world space), without the general
+// distance search: the same arithmetic on the same values, so the same answer.
+// Touching when the centres are at most ra + rb apart or the gap is under
+// Box2D's tolerance of ten float epsilons (the sum is rounded first, as there).
+inline bool CirclesTouch(b2Vec2 ca, float ra, b2Vec2 cb, float rb) {
+  const float dx = ca.x - cb.x, dy = ca.y - cb.y;
+  return std::sqrt(dx * dx + dy * dy) - (ra + rb) < 10.0f * b2_epsilon;
+}
 
 struct WorldState {
   std::vector<Watch> watches;  // one per registry slot
@@ -192,10 +212,7 @@ struct WorldState {
   std::vector<GameObject*> changedScratch;
   std::vector<Collider*> syncScratch;
   std::array<QueryLayer, kLayerCount> queryLayers;
-  uint64_t queryStamp = 0;  // one per query, to take each collider once
-  std::vector<Collider*> queryCandidates;
   std::vector<uint32_t> queryFill;
-  std::vector<QueryBox> queryBoxes;
   std::unordered_map<uint64_t, b2Body*> staticCells;  // by cell key
   std::vector<BeginEvent> begins;
   std::vector<StayEvent> stays;

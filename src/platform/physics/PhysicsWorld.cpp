@@ -768,45 +768,50 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
   q.nx = q.ny = 0;
   // One walk over the members' fixtures (scattered in memory) into a packed
   // list of boxes; the grid is then counted and filled from that list.
-  std::vector<QueryBox>& boxes = state_->queryBoxes;
-  boxes.clear();
+  std::vector<QueryEntry>& entries = q.entries;
+  entries.clear();
   for (Collider* c : q.members) {
     for (const b2Fixture* f : c->fixtures_) {
-      for (int32 child = 0; child < f->GetShape()->GetChildCount(); ++child) boxes.push_back({f->GetAABB(child), c});
+      const b2Shape* shape = f->GetShape();
+      const int32 children = shape->GetType() == b2Shape::e_chain ? shape->GetChildCount() : 1;
+      for (int32 child = 0; child < children; ++child) entries.push_back({f->GetAABB(child), c, f, child, 0, 0, 0, 0});
     }
   }
-  if (boxes.empty()) return;
-  q.lower = boxes.front().box.lowerBound;
-  q.upper = boxes.front().box.upperBound;
-  for (const QueryBox& b : boxes) {
-    q.lower = b2Min(q.lower, b.box.lowerBound);
-    q.upper = b2Max(q.upper, b.box.upperBound);
+  if (entries.empty()) return;
+  q.lower = entries.front().box.lowerBound;
+  q.upper = entries.front().box.upperBound;
+  for (const QueryEntry& e : entries) {
+    q.lower = b2Min(q.lower, e.box.lowerBound);
+    q.upper = b2Max(q.upper, e.box.upperBound);
   }
   const b2Vec2 size = q.upper - q.lower;
-  q.cell = std::max(std::max(size.x, size.y) / static_cast<float>(kQueryGridSide), kQueryMinCell);
-  q.nx = std::min(kQueryGridSide, static_cast<int>(size.x / q.cell) + 1);
-  q.ny = std::min(kQueryGridSide, static_cast<int>(size.y / q.cell) + 1);
+  // About one cell per entry: an empty cell costs a query as much as a full one.
+  const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(entries.size()))) + 1, 1, kQueryGridSide);
+  q.cell = std::max(std::max(size.x, size.y) / static_cast<float>(side), kQueryMinCell);
+  q.nx = std::min(side, static_cast<int>(size.x / q.cell) + 1);
+  q.ny = std::min(side, static_cast<int>(size.y / q.cell) + 1);
   q.start.assign(static_cast<size_t>(q.nx * q.ny + 1), 0);
-  // Each box goes into every cell it touches (a collider once per box).
+  // Each entry goes into every cell its box touches.
   const auto cellOf = [&q](float v, float lower, int n) {
-    return std::clamp(static_cast<int>((v - lower) / q.cell), 0, n - 1);
+    return static_cast<uint16_t>(std::clamp(static_cast<int>((v - lower) / q.cell), 0, n - 1));
   };
-  for (QueryBox& b : boxes) {
-    b.x0 = cellOf(b.box.lowerBound.x, q.lower.x, q.nx);
-    b.x1 = cellOf(b.box.upperBound.x, q.lower.x, q.nx);
-    b.y0 = cellOf(b.box.lowerBound.y, q.lower.y, q.ny);
-    b.y1 = cellOf(b.box.upperBound.y, q.lower.y, q.ny);
-    for (int y = b.y0; y <= b.y1; ++y) {
-      for (int x = b.x0; x <= b.x1; ++x) ++q.start[static_cast<size_t>(y * q.nx + x) + 1];
+  for (QueryEntry& e : entries) {
+    e.x0 = cellOf(e.box.lowerBound.x, q.lower.x, q.nx);
+    e.x1 = cellOf(e.box.upperBound.x, q.lower.x, q.nx);
+    e.y0 = cellOf(e.box.lowerBound.y, q.lower.y, q.ny);
+    e.y1 = cellOf(e.box.upperBound.y, q.lower.y, q.ny);
+    for (int y = e.y0; y <= e.y1; ++y) {
+      for (int x = e.x0; x <= e.x1; ++x) ++q.start[static_cast<size_t>(y * q.nx + x) + 1];
     }
   }
   for (size_t i = 1; i < q.start.size(); ++i) q.start[i] += q.start[i - 1];
   q.items.resize(q.start.back());
   std::vector<uint32_t>& fill = state_->queryFill;
   fill.assign(q.start.begin(), q.start.end() - 1);
-  for (const QueryBox& b : boxes) {
-    for (int y = b.y0; y <= b.y1; ++y) {
-      for (int x = b.x0; x <= b.x1; ++x) q.items[fill[static_cast<size_t>(y * q.nx + x)]++] = b.collider;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const QueryEntry& e = entries[i];
+    for (int y = e.y0; y <= e.y1; ++y) {
+      for (int x = e.x0; x <= e.x1; ++x) q.items[fill[static_cast<size_t>(y * q.nx + x)]++] = static_cast<uint32_t>(i);
     }
   }
 }
@@ -826,9 +831,6 @@ size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask 
   // Box2D's fattened ones; the margin covers the overlap test's tolerance.
   const float reach = circle.m_radius + b2_linearSlop;
   const b2Vec2 lo(at.x - reach, at.y - reach), hi(at.x + reach, at.y + reach);
-  const uint64_t stamp = ++state_->queryStamp;
-  std::vector<Collider*>& candidates = state_->queryCandidates;
-  candidates.clear();
   for (int layer = 0; layer < kLayerCount; ++layer) {
     if ((mask & LayerBit(layer)) == 0) continue;
     QueryLayer& q = state_->queryLayers[static_cast<size_t>(layer)];
@@ -844,37 +846,36 @@ size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask 
       for (int x = x0; x <= x1; ++x) {
         const size_t cell = static_cast<size_t>(y * q.nx + x);
         for (uint32_t i = q.start[cell]; i < q.start[cell + 1]; ++i) {
-          Collider* c = q.items[i];
-          if (c->querySeen_ == stamp) continue;
-          c->querySeen_ = stamp;
-          candidates.push_back(c);
+          const QueryEntry& e = q.entries[q.items[i]];
+          // Taken in the first cell of the query it is filed in.
+          if (std::max<int>(e.x0, x0) != x || std::max<int>(e.y0, y0) != y) continue;
+          if (e.box.upperBound.x < lo.x || e.box.upperBound.y < lo.y || e.box.lowerBound.x > hi.x ||
+              e.box.lowerBound.y > hi.y) {
+            continue;
+          }
+          Collider* c = e.collider;
+          const b2Fixture* f = e.fixture;
+          if (!c->IsLive() || (f->IsSensor() && !settings_.queriesHitTriggers)) continue;
+          const b2Shape* shape = f->GetShape();
+          bool hit = false;
+          if (shape->GetType() == b2Shape::e_circle) {
+            const auto* own = static_cast<const b2CircleShape*>(shape);
+            hit = CirclesTouch(at, circle.m_radius, b2Mul(f->GetBody()->GetTransform(), own->m_p), own->m_radius);
+          } else {
+            // Box2D rounds polygons by a skin of b2_polygonRadius; the query circle
+            // gives it back, so what is tested is the outline the game gave.
+            b2CircleShape probe = circle;
+            if (shape->GetType() == b2Shape::e_polygon) probe.m_radius = std::max(0.0f, circle.m_radius - shape->m_radius);
+            hit = b2TestOverlap(&probe, 0, shape, e.child, xf, f->GetBody()->GetTransform());
+          }
+          if (hit) out.push_back(c);
         }
       }
     }
   }
-  // Every candidate is filed under a layer of the mask.
-  for (Collider* c : candidates) {
-    if (!c->IsLive()) continue;
-    bool hit = false;
-    for (const b2Fixture* f : c->fixtures_) {
-      if (f->IsSensor() && !settings_.queriesHitTriggers) continue;
-      const b2Shape* shape = f->GetShape();
-      // Box2D rounds polygons by a skin of b2_polygonRadius; the query circle
-      // gives it back, so what is tested is the outline the game gave.
-      b2CircleShape probe = circle;
-      if (shape->GetType() == b2Shape::e_polygon) probe.m_radius = std::max(0.0f, circle.m_radius - shape->m_radius);
-      for (int32 child = 0; child < shape->GetChildCount() && !hit; ++child) {
-        const b2AABB& box = f->GetAABB(child);
-        if (box.upperBound.x < lo.x || box.upperBound.y < lo.y || box.lowerBound.x > hi.x || box.lowerBound.y > hi.y) {
-          continue;
-        }
-        hit = b2TestOverlap(&probe, 0, shape, child, xf, f->GetBody()->GetTransform());
-      }
-      if (hit) break;
-    }
-    if (hit) out.push_back(c);
-  }
+  // By creation id; a collider that hit with several fixtures once.
   std::sort(out.begin(), out.end(), [](const Collider* x, const Collider* y) { return x->id() < y->id(); });
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out.size();
 }
 
