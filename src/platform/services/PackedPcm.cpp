@@ -92,62 +92,113 @@ uint64_t RiceCost(const std::vector<uint32_t>& u, int k) {
 
 }  // namespace
 
+namespace {
+
+// Samples of one channel of a block: 16-bit, or 17-bit for a difference.
+constexpr int kWarmupBits = 17;
+
+// The predictor that leaves the smallest residuals for x, and their sum.
+struct Fit {
+  int order = 0;
+  uint64_t sum = std::numeric_limits<uint64_t>::max();
+};
+Fit BestFit(const std::vector<int32_t>& x) {
+  Fit fit;
+  const int maxOrder = static_cast<int>(std::min<size_t>(kMaxOrder, x.size()));
+  for (int o = 0; o <= maxOrder; ++o) {
+    uint64_t sum = 0;
+    for (size_t i = static_cast<size_t>(o); i < x.size(); ++i) sum += ZigZag(x[i] - Predict(o, &x[i]));
+    if (sum < fit.sum) fit = {o, sum};
+  }
+  return fit;
+}
+
+void PackChannel(BitWriter& writer, const std::vector<int32_t>& x, const Fit& fit, std::vector<uint32_t>& u) {
+  u.clear();
+  for (size_t i = static_cast<size_t>(fit.order); i < x.size(); ++i) u.push_back(ZigZag(x[i] - Predict(fit.order, &x[i])));
+  // The Rice parameter near the mean residual, chosen by its exact cost.
+  const uint64_t mean = u.empty() ? 0 : fit.sum / u.size();
+  const int guess = mean == 0 ? 0 : std::bit_width(mean) - 1;
+  int k = 0;
+  uint64_t cost = std::numeric_limits<uint64_t>::max();
+  for (int c = std::max(0, guess - 2); c <= std::min(kMaxRice, guess + 2); ++c) {
+    const uint64_t bits = RiceCost(u, c);
+    if (bits < cost) cost = bits, k = c;
+  }
+  writer.Put(static_cast<uint32_t>(fit.order), 2);
+  writer.Put(static_cast<uint32_t>(k), 5);
+  for (int i = 0; i < fit.order; ++i) writer.Put(static_cast<uint32_t>(x[static_cast<size_t>(i)]), kWarmupBits);
+  for (uint32_t v : u) {
+    const uint32_t q = v >> k;
+    if (q >= kEscape) {
+      writer.PutOnes(kEscape);
+      writer.Put(v, 32);
+    } else {
+      writer.PutOnes(q);
+      writer.PutBit(0);
+      if (k > 0) writer.Put(v & ((1u << k) - 1u), k);
+    }
+  }
+}
+
+void UnpackChannel(BitReader& reader, size_t n, int32_t* out) {
+  const int order = static_cast<int>(reader.Get(2));
+  const int k = std::min(static_cast<int>(reader.Get(5)), kMaxRice);
+  for (size_t i = 0; i < n; ++i) {
+    if (static_cast<int>(i) < order) {
+      // Sign-extend the warm-up sample.
+      const uint32_t raw = reader.Get(kWarmupBits);
+      out[i] = static_cast<int32_t>(raw << (32 - kWarmupBits)) >> (32 - kWarmupBits);
+      continue;
+    }
+    uint32_t q = 0;
+    while (q < kEscape && reader.Bit() != 0) ++q;
+    const uint32_t v = q >= kEscape ? reader.Get(32) : (q << k) | (k > 0 ? reader.Get(k) : 0u);
+    out[i] = UnZigZag(v) + Predict(order, &out[i]);
+  }
+}
+
+// How a block's two channels are stored: left and right, or one of them and
+// their difference (most of the music is close to the middle).
+enum Stereo : uint32_t { kLeftRight = 0, kLeftSide = 1, kSideRight = 2 };
+
+}  // namespace
+
 PackedPcm::PackedPcm(std::span<const int16_t> interleaved) {
   frames_ = interleaved.size() / kChannels;
   const size_t blocks = (frames_ + kBlockFrames - 1) / kBlockFrames;
   offsets_.reserve(blocks);
   data_.reserve(frames_ * 2);  // a generous guess; trimmed at the end
   BitWriter writer(data_);
-  std::vector<int32_t> x;
+  std::vector<int32_t> left, right, side;
   std::vector<uint32_t> u;
-  std::array<std::vector<uint32_t>, kMaxOrder + 1> residuals;
   for (size_t b = 0; b < blocks; ++b) {
     writer.Align();
     offsets_.push_back(static_cast<uint32_t>(data_.size()));
     const size_t first = b * kBlockFrames;
     const size_t n = std::min(kBlockFrames, frames_ - first);
-    for (int ch = 0; ch < kChannels; ++ch) {
-      x.resize(n);
-      for (size_t i = 0; i < n; ++i) x[i] = interleaved[(first + i) * kChannels + static_cast<size_t>(ch)];
-      // The predictor that leaves the smallest residuals.
-      int order = 0;
-      uint64_t best = std::numeric_limits<uint64_t>::max();
-      const int maxOrder = static_cast<int>(std::min<size_t>(kMaxOrder, n));
-      for (int o = 0; o <= maxOrder; ++o) {
-        std::vector<uint32_t>& r = residuals[static_cast<size_t>(o)];
-        r.clear();
-        uint64_t sum = 0;
-        for (size_t i = static_cast<size_t>(o); i < n; ++i) {
-          r.push_back(ZigZag(x[i] - Predict(o, &x[i])));
-          sum += r.back();
-        }
-        if (sum < best) best = sum, order = o;
-      }
-      u.swap(residuals[static_cast<size_t>(order)]);
-      // The Rice parameter near the mean residual, chosen by its exact cost.
-      const uint64_t mean = u.empty() ? 0 : best / u.size();
-      const int guess = mean == 0 ? 0 : std::bit_width(mean) - 1;
-      int k = 0;
-      uint64_t cost = std::numeric_limits<uint64_t>::max();
-      for (int c = std::max(0, guess - 2); c <= std::min(kMaxRice, guess + 2); ++c) {
-        const uint64_t bits = RiceCost(u, c);
-        if (bits < cost) cost = bits, k = c;
-      }
-      writer.Put(static_cast<uint32_t>(order), 2);
-      writer.Put(static_cast<uint32_t>(k), 5);
-      for (int i = 0; i < order; ++i) writer.Put(static_cast<uint16_t>(x[static_cast<size_t>(i)]), 16);
-      for (uint32_t v : u) {
-        const uint32_t q = v >> k;
-        if (q >= kEscape) {
-          writer.PutOnes(kEscape);
-          writer.Put(v, 32);
-        } else {
-          writer.PutOnes(q);
-          writer.PutBit(0);
-          if (k > 0) writer.Put(v & ((1u << k) - 1u), k);
-        }
-      }
-      u.swap(residuals[static_cast<size_t>(order)]);
+    left.resize(n);
+    right.resize(n);
+    side.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      left[i] = interleaved[(first + i) * kChannels];
+      right[i] = interleaved[(first + i) * kChannels + 1];
+      side[i] = left[i] - right[i];
+    }
+    const Fit l = BestFit(left), r = BestFit(right), s = BestFit(side);
+    const uint64_t lr = l.sum + r.sum, ls = l.sum + s.sum, sr = s.sum + r.sum;
+    if (ls < lr && ls <= sr) {
+      writer.Put(kLeftSide, 2);
+      PackChannel(writer, left, l, u);
+      PackChannel(writer, side, s, u);
+    } else if (sr < lr) {
+      writer.Put(kSideRight, 2);
+      PackChannel(writer, side, s, u);
+      PackChannel(writer, right, r, u);
+    } else {
+      writer.Put(kLeftRight, 2);
+      PackChannel(writer, left, l, u);
+      PackChannel(writer, right, r, u);
     }
   }
   writer.Align();
@@ -161,32 +212,24 @@ size_t PackedPcm::UnpackBlock(size_t block, std::span<int16_t> out) const {
   if (out.size() < n * kChannels) return 0;
   const size_t end = block + 1 < offsets_.size() ? offsets_[block + 1] : data_.size();
   BitReader reader(data_.data() + offsets_[block], end - offsets_[block]);
-  std::array<int32_t, kMaxOrder + 1> history{};  // the last samples, newest last
-  for (int ch = 0; ch < kChannels; ++ch) {
-    const int order = static_cast<int>(reader.Get(2));
-    const int k = std::min(static_cast<int>(reader.Get(5)), kMaxRice);
-    for (size_t i = 0; i < n; ++i) {
-      int32_t sample;
-      if (static_cast<int>(i) < order) {
-        sample = static_cast<int16_t>(reader.Get(16));
-      } else {
-        uint32_t q = 0;
-        while (q < kEscape && reader.Bit() != 0) ++q;
-        uint32_t v;
-        if (q >= kEscape) {
-          v = reader.Get(32);
-        } else {
-          v = (q << k) | (k > 0 ? reader.Get(k) : 0u);
-        }
-        sample = UnZigZag(v) + Predict(order, history.data() + kMaxOrder);
-      }
-      // history[kMaxOrder] is the slot being predicted; shift the window.
-      history[kMaxOrder] = sample;
-      for (int h = 0; h < kMaxOrder; ++h) history[static_cast<size_t>(h)] = history[static_cast<size_t>(h) + 1];
-      out[i * kChannels + static_cast<size_t>(ch)] =
-          static_cast<int16_t>(std::clamp<int32_t>(sample, std::numeric_limits<int16_t>::min(),
-                                                   std::numeric_limits<int16_t>::max()));
-    }
+  const uint32_t stereo = reader.Get(2);
+  // Both channels of the block, each after kMaxOrder slots of zeros that a
+  // damaged order may read instead of memory outside the block.
+  std::array<int32_t, 2 * (kBlockFrames + kMaxOrder)> x{};
+  int32_t* a = x.data() + kMaxOrder;
+  int32_t* c = x.data() + kBlockFrames + 2 * kMaxOrder;
+  UnpackChannel(reader, n, a);
+  UnpackChannel(reader, n, c);
+  auto clamp16 = [](int32_t v) {
+    return static_cast<int16_t>(
+        std::clamp<int32_t>(v, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+  };
+  for (size_t i = 0; i < n; ++i) {
+    int32_t l = a[i], r = c[i];
+    if (stereo == kLeftSide) r = a[i] - c[i];
+    else if (stereo == kSideRight) l = a[i] + c[i];
+    out[i * kChannels] = clamp16(l);
+    out[i * kChannels + 1] = clamp16(r);
   }
   return n;
 }

@@ -3,10 +3,12 @@
 // held while the game runs (the music loop): a third to a half of the raw
 // size, read back in order by a Reader as it plays.
 //
-// The sound is cut in blocks of kBlockFrames frames. In each block each
-// channel is predicted by the best of four fixed polynomial predictors
-// (orders 0-3) and the residuals are Rice coded with the block's own
-// parameter; a residual far off the parameter is escaped and stored whole.
+// The sound is cut in blocks of kBlockFrames frames. Each block holds its two
+// channels as left and right, or as one of them and their difference,
+// whichever predicts better. Each is predicted by the best of four fixed
+// polynomial predictors (orders 0-3) and the residuals are Rice coded with
+// the block's own parameter; a residual far off the parameter is escaped and
+// stored whole.
 // Unpacking a block gives back exactly the samples that were packed.
 #include <cstddef>
 #include <cstdint>

@@ -36,6 +36,17 @@ TEST(PackedPcmTest, UnpacksExactlyWhatWasPacked) {
     extremes.push_back(i % 3 == 0 ? INT16_MAX : INT16_MIN);
     extremes.push_back(i % 5 == 0 ? INT16_MIN : INT16_MAX);
   }
+  std::vector<int16_t> alike = Tone(kBlock), opposite;  // stored as one channel and the difference
+  for (size_t i = 0; i < alike.size(); i += 2) alike[i + 1] = static_cast<int16_t>(alike[i] + (i % 7 == 0 ? 1 : 0));
+  for (size_t i = 0; i < kBlock; ++i) {  // differences that need 17 bits
+    opposite.push_back(i % 2 == 0 ? INT16_MAX : INT16_MIN);
+    opposite.push_back(i % 2 == 0 ? INT16_MIN : INT16_MAX);
+  }
+  std::vector<int16_t> wide;  // a steady difference of 65530: held as a 17-bit difference
+  for (int16_t r : Noise(kBlock, 2, 3)) {
+    wide.push_back(static_cast<int16_t>(r + 32765));
+    wide.push_back(static_cast<int16_t>(r - 32765));
+  }
   std::vector<int16_t> spike(2 * kBlock, 0);  // silence with one full-scale click
   spike[2 * 1000] = INT16_MIN;
   spike[2 * 1000 + 1] = INT16_MAX;
@@ -52,6 +63,9 @@ TEST(PackedPcmTest, UnpacksExactlyWhatWasPacked) {
       {"loud noise", Noise(kBlock + 50, 32767, 1)},
       {"quiet noise", Noise(2 * kBlock, 3, 2)},
       {"full-scale jumps", extremes},
+      {"channels alike", alike},
+      {"channels opposite at full scale", opposite},
+      {"a steady difference beyond 16 bits", wide},
       {"a click in silence", spike},
   };
   for (const auto& c : cases) {
