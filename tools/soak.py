@@ -152,6 +152,7 @@ def main():
 
     samples = []  # (seconds, rss MiB)
     peak = 0.0
+    peak_at = 0.0
     start = time.monotonic()
     csv = open(args.csv, "w") if args.csv else None
     if csv:
@@ -169,6 +170,8 @@ def main():
                 died = True
                 break
             rss, hwm = value[0] / 1024.0, value[1] / 1024.0
+            if hwm > peak:
+                peak_at = now  # the peak was reached between the last sample and this one
             peak = max(peak, hwm)
             samples.append((now, rss))
             line = f"{now:8.0f} s  rss {rss:7.1f} MB  peak {hwm:7.1f} MB"
@@ -214,7 +217,7 @@ def main():
     late = statistics.median(warm[-quarter:])
     growth = late - early
     minutes = (samples[-1][0] - args.warmup_minutes * 60.0) / 60.0
-    print(f"soak: {samples[-1][0] / 60.0:.1f} min, peak {peak:.1f} MB, after warm-up {early:.1f} -> {late:.1f} MB "
+    print(f"soak: {samples[-1][0] / 60.0:.1f} min, peak {peak:.1f} MB (reached by {peak_at / 60.0:.1f} min), after warm-up {early:.1f} -> {late:.1f} MB "
           f"({growth:+.1f} MB over {minutes:.1f} min)")
     quarters = [statistics.median(rss for t, rss in samples[i * len(samples) // 4:(i + 1) * len(samples) // 4])
                 for i in range(4)] if len(samples) >= 4 else []
