@@ -1,9 +1,11 @@
 // The texture cache: within its byte budget, text that nothing draws any more
-// goes after a short while and other pictures after a longer one, so a long
+// goes after a short while and other pictures too once nothing draws them, so a long
 // session stays flat.
 #include "platform/render/TextureCache.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "platform/render/SvgRasterizer.h"
 
@@ -19,24 +21,26 @@ Image Picture(int w, int h) {
 }
 
 // Without a renderer the cache keeps its entries and byte counts all the same.
-TEST(TextureCache, TextNobodyDrawsGoesAfterItsIdleTimeOthersStay) {
+TEST(TextureCache, WhatNobodyDrawsGoesAfterItsIdleTimeWhatIsDrawnStays) {
   TextureCache cache(nullptr);
   cache.Insert("sprite", Picture(64, 64));
   for (int i = 0; i < 50; ++i) cache.Insert("score " + std::to_string(i), Picture(100, 20), TextureCache::Keep::WhileDrawn);
   cache.Insert("nameplate", Picture(100, 20), TextureCache::Keep::WhileDrawn);
-  for (uint64_t frame = 0; frame < TextureCache::kIdleFrames + 60; ++frame) {
+  const uint64_t idle = std::min(TextureCache::kIdleFrames, TextureCache::kKeptIdleFrames);
+  for (uint64_t frame = 0; frame + 1 < idle; ++frame) {
     cache.BeginFrame();
     ASSERT_NE(cache.Find("nameplate"), nullptr);  // drawn every frame
   }
-  EXPECT_EQ(cache.Count(), 2u);
-  EXPECT_EQ(cache.Bytes(), Picture(64, 64).Bytes() + Picture(100, 20).Bytes());
-  // A sprite stays longer, but not for good once nothing draws it.
-  for (uint64_t frame = 0; frame < TextureCache::kKeptIdleFrames; ++frame) {
+  EXPECT_EQ(cache.Count(), 52u);  // nothing went before its idle time
+  // Text and sprites alike go once nothing draws them for their idle time.
+  const uint64_t longest = std::max(TextureCache::kIdleFrames, TextureCache::kKeptIdleFrames);
+  for (uint64_t frame = 0; frame < longest + 60; ++frame) {
     cache.BeginFrame();
     ASSERT_NE(cache.Find("nameplate"), nullptr);
   }
   EXPECT_EQ(cache.Count(), 1u);
   EXPECT_EQ(cache.Find("sprite"), nullptr);
+  EXPECT_EQ(cache.Bytes(), Picture(100, 20).Bytes());
 }
 
 TEST(TextureCache, StaysWithinItsBudgetButKeepsWhatThisFrameUses) {
