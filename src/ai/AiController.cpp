@@ -154,7 +154,8 @@ void AiController::GetClosestObjectAvoiding() {
     currentState->ToPatrolState();
   }
   if (!followGO) return;
-  QueryRivals(r * FleeBoostShare(skillLevel), mPlayerBoostcolliders2D, boostRivals_);
+  // Within 1.3·r: the boost range (under r) is tested among those hits.
+  QueryRivals(r * FleeBoostShare(skillLevel), mPlayerBoostcolliders2D, boostRivals_, &mPlayercolliders2D);
   isCanBoost = IsFollowing(boostRivals_);
 }
 
@@ -230,7 +231,8 @@ void AiController::GetClosestObjectSearching() {
 
   if (!followGO) return;
   // Only a rival goal can be in boost range; food and bonuses clear the flag.
-  QueryRivals(r * SearchBoostShare(skillLevel), mPlayerBoostcolliders2D, boostRivals_);
+  // The boost range is under r: tested among the rival query's hits.
+  QueryRivals(r * SearchBoostShare(skillLevel), mPlayerBoostcolliders2D, boostRivals_, &mPlayercolliders2D);
   isCanBoost = IsFollowing(boostRivals_);
 }
 
@@ -397,14 +399,18 @@ PlayerController* AiController::BlobOf(const GameObject* object) {
   return GameManager::instance ? GameManager::instance->BlobOfObject(object) : nullptr;
 }
 
-void AiController::QueryRivals(float radius, std::vector<Collider*>& hits,
-                                      std::vector<PlayerController*>& out) const {
+void AiController::QueryRivals(float radius, std::vector<Collider*>& hits, std::vector<PlayerController*>& out,
+                               const std::vector<Collider*>* within) const {
   using namespace ai_detail;
   out.clear();
   const GameManager& gm = *GameManager::instance;
   const PlayerController& own = *playerController;
   const GameObject* self = &own.gameObject();
-  Physics2D::OverlapCircleAll(Position2D(*self), radius, gm.playerLayerMask, hits);
+  if (within) {
+    Physics2D::OverlapCircleAmong(Position2D(*self), radius, *within, hits);
+  } else {
+    Physics2D::OverlapCircleAll(Position2D(*self), radius, gm.playerLayerMask, hits);
+  }
   for (Collider* hit : hits) {
     const GameObject* parent = hit->gameObject().Parent();
     if (!parent || parent == self) continue;

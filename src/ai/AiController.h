@@ -122,8 +122,11 @@ class AiController : public Component {
  private:
   // A blob query: the blobs (playerList entries) whose body colliders overlap
   // the circle of radius around the own blob, in query order, the own blob
-  // skipped, after the colour filter. hits receives the raw colliders.
-  void QueryRivals(float radius, std::vector<Collider*>& hits, std::vector<PlayerController*>& out) const;
+  // skipped, after the colour filter. hits receives the raw colliders. With
+  // within (the raw hits of a query of a radius at least as large just made
+  // around the same spot), only those are tested: the same answer, no search.
+  void QueryRivals(float radius, std::vector<Collider*>& hits, std::vector<PlayerController*>& out,
+                   const std::vector<Collider*>* within = nullptr) const;
   // Whether followGO is the object of one of blobs.
   bool IsFollowing(const std::vector<PlayerController*>& blobs) const;
   // The blob whose scene object is object, or null.

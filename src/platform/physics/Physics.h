@@ -428,6 +428,12 @@ class PhysicsWorld : public EngineSystem, private TransformWatcher {
   size_t OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out);
   // The hit with the lowest creation id, or null.
   Collider* OverlapCircle(glm::vec2 center, float radius, LayerMask mask = kAllLayers);
+  // Of among, the colliders the circle overlaps, in among's order, by the
+  // same test (out cleared first; it may not be among). Right after a query
+  // about the same centre with a radius at least as large, with nothing moved
+  // since, this is that smaller query's answer without searching the grid.
+  size_t OverlapCircleAmong(glm::vec2 center, float radius, const std::vector<Collider*>& among,
+                            std::vector<Collider*>& out);
 
   const PhysicsSettings& Settings() const { return settings_; }
   void SetSettings(const PhysicsSettings& settings);
@@ -514,6 +520,8 @@ struct Physics2D {
   static std::vector<Collider*> OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask = kAllLayers);
   static size_t OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out);
   static Collider* OverlapCircle(glm::vec2 center, float radius, LayerMask mask = kAllLayers);
+  static size_t OverlapCircleAmong(glm::vec2 center, float radius, const std::vector<Collider*>& among,
+                                   std::vector<Collider*>& out);
 };
 
 }  // namespace orb

@@ -816,6 +816,27 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
   }
 }
 
+namespace {
+// The exact test of a query circle (radius in metres, centred at xf.p)
+// against one child of a fixture.
+bool FixtureTouches(const b2Fixture& f, int32 child, const b2CircleShape& circle, const b2Transform& xf) {
+  const b2Shape* shape = f.GetShape();
+  if (shape->GetType() == b2Shape::e_circle) {
+    const auto* own = static_cast<const b2CircleShape*>(shape);
+    return CirclesTouch(xf.p, circle.m_radius, b2Mul(f.GetBody()->GetTransform(), own->m_p), own->m_radius);
+  }
+  // Box2D rounds polygons by a skin of b2_polygonRadius; the query circle
+  // gives it back, so what is tested is the outline the game gave.
+  b2CircleShape probe = circle;
+  if (shape->GetType() == b2Shape::e_polygon) probe.m_radius = std::max(0.0f, circle.m_radius - shape->m_radius);
+  return b2TestOverlap(&probe, 0, shape, child, xf, f.GetBody()->GetTransform());
+}
+
+bool BoxesMiss(const b2AABB& box, const b2Vec2& lo, const b2Vec2& hi) {
+  return box.upperBound.x < lo.x || box.upperBound.y < lo.y || box.lowerBound.x > hi.x || box.lowerBound.y > hi.y;
+}
+}  // namespace
+
 size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out) {
   out.clear();
   if (!(radius >= 0.0f)) {
@@ -849,26 +870,11 @@ size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask 
           const QueryEntry& e = q.entries[q.items[i]];
           // Taken in the first cell of the query it is filed in.
           if (std::max<int>(e.x0, x0) != x || std::max<int>(e.y0, y0) != y) continue;
-          if (e.box.upperBound.x < lo.x || e.box.upperBound.y < lo.y || e.box.lowerBound.x > hi.x ||
-              e.box.lowerBound.y > hi.y) {
-            continue;
-          }
+          if (BoxesMiss(e.box, lo, hi)) continue;
           Collider* c = e.collider;
           const b2Fixture* f = e.fixture;
           if (!c->IsLive() || (f->IsSensor() && !settings_.queriesHitTriggers)) continue;
-          const b2Shape* shape = f->GetShape();
-          bool hit = false;
-          if (shape->GetType() == b2Shape::e_circle) {
-            const auto* own = static_cast<const b2CircleShape*>(shape);
-            hit = CirclesTouch(at, circle.m_radius, b2Mul(f->GetBody()->GetTransform(), own->m_p), own->m_radius);
-          } else {
-            // Box2D rounds polygons by a skin of b2_polygonRadius; the query circle
-            // gives it back, so what is tested is the outline the game gave.
-            b2CircleShape probe = circle;
-            if (shape->GetType() == b2Shape::e_polygon) probe.m_radius = std::max(0.0f, circle.m_radius - shape->m_radius);
-            hit = b2TestOverlap(&probe, 0, shape, e.child, xf, f->GetBody()->GetTransform());
-          }
-          if (hit) out.push_back(c);
+          if (FixtureTouches(*f, e.child, circle, xf)) out.push_back(c);
         }
       }
     }
@@ -876,6 +882,36 @@ size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask 
   // By creation id; a collider that hit with several fixtures once.
   std::sort(out.begin(), out.end(), [](const Collider* x, const Collider* y) { return x->id() < y->id(); });
   out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out.size();
+}
+
+size_t PhysicsWorld::OverlapCircleAmong(glm::vec2 center, float radius, const std::vector<Collider*>& among,
+                                        std::vector<Collider*>& out) {
+  out.clear();
+  if (!(radius >= 0.0f)) {
+    Log::Error("OverlapCircleAmong: the radius must not be negative (got {})", radius);
+    return 0;
+  }
+  b2CircleShape circle;
+  circle.m_radius = ToMetres(radius);
+  const b2Vec2 at = ToMetres(center);
+  b2Transform xf;
+  xf.Set(at, 0.0f);
+  const float reach = circle.m_radius + b2_linearSlop;
+  const b2Vec2 lo(at.x - reach, at.y - reach), hi(at.x + reach, at.y + reach);
+  for (Collider* c : among) {
+    if (!c->IsLive()) continue;
+    bool hit = false;
+    for (const b2Fixture* f : c->fixtures_) {
+      if (f->IsSensor() && !settings_.queriesHitTriggers) continue;
+      const int32 children = f->GetShape()->GetChildCount();
+      for (int32 child = 0; child < children && !hit; ++child) {
+        hit = !BoxesMiss(f->GetAABB(child), lo, hi) && FixtureTouches(*f, child, circle, xf);
+      }
+      if (hit) break;
+    }
+    if (hit) out.push_back(c);
+  }
   return out.size();
 }
 
@@ -911,6 +947,16 @@ size_t Physics2D::OverlapCircleAll(glm::vec2 center, float radius, LayerMask mas
   out.clear();
   PhysicsWorld* w = PhysicsWorld::Current();
   return w ? w->OverlapCircleAll(center, radius, mask, out) : 0;
+}
+
+size_t Physics2D::OverlapCircleAmong(glm::vec2 center, float radius, const std::vector<Collider*>& among,
+                                     std::vector<Collider*>& out) {
+  PhysicsWorld* w = PhysicsWorld::Current();
+  if (!w) {
+    out.clear();
+    return 0;
+  }
+  return w->OverlapCircleAmong(center, radius, among, out);
 }
 
 Collider* Physics2D::OverlapCircle(glm::vec2 center, float radius, LayerMask mask) {

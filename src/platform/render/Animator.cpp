@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "platform/core/Time.h"
@@ -24,19 +25,41 @@ const AnimationClip* Animator::CurrentClip() const {
   return &clips[current_];
 }
 
-void Animator::Apply(const Offset& next) {
-  // Take the last offset off the object it was put on, then put the new one on.
-  if (appliedTo_ != nullptr && !appliedTo_->IsDestroyed()) {
-    Transform& t = appliedTo_->transform;
-    t.SetLocalScale(t.localScale() / applied_.scale);
-    t.SetLocalRotation(t.localRotation() * glm::inverse(applied_.rotation));
-    t.SetLocalPosition(t.localPosition() - applied_.position);
+namespace {
+bool SameBits(const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof(glm::quat)) == 0; }
+}  // namespace
+
+glm::quat Animator::Turned(const glm::quat& rotation, const glm::quat& off, const glm::quat& on) {
+  if (!(turnMemoValid_ && SameBits(rotation, turnMemo_.in) && SameBits(off, turnMemo_.off) &&
+        SameBits(on, turnMemo_.on))) {
+    turnMemo_ = {rotation, off, on, (rotation * glm::inverse(off)) * on};
+    turnMemoValid_ = true;
   }
+  return turnMemo_.out;
+}
+
+void Animator::Apply(const Offset& next) {
   GameObject& target = Target();
   Transform& t = target.transform;
-  t.SetLocalScale(t.localScale() * next.scale);
-  t.SetLocalRotation(t.localRotation() * next.rotation);
-  t.SetLocalPosition(t.localPosition() + next.position);
+  const bool undo = appliedTo_ != nullptr && !appliedTo_->IsDestroyed();
+  if (undo && appliedTo_ == &target) {
+    // The last offset off and the new one on, in the same operations as one
+    // after the other.
+    t.SetLocalScale((t.localScale() / applied_.scale) * next.scale);
+    t.SetLocalRotation(Turned(t.localRotation(), applied_.rotation, next.rotation));
+    t.SetLocalPosition((t.localPosition() - applied_.position) + next.position);
+  } else {
+    // Take the last offset off the object it was put on, then put the new one on.
+    if (undo) {
+      Transform& old = appliedTo_->transform;
+      old.SetLocalScale(old.localScale() / applied_.scale);
+      old.SetLocalRotation(old.localRotation() * glm::inverse(applied_.rotation));
+      old.SetLocalPosition(old.localPosition() - applied_.position);
+    }
+    t.SetLocalScale(t.localScale() * next.scale);
+    t.SetLocalRotation(t.localRotation() * next.rotation);
+    t.SetLocalPosition(t.localPosition() + next.position);
+  }
   applied_ = next;
   appliedTo_ = &target;
 }

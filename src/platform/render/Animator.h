@@ -54,11 +54,21 @@ class Animator : public Component {
   };
   GameObject& Target() const { return target ? *target : gameObject(); }
   void Apply(const Offset& next);
+  // The target's rotation with the last offset taken off and the next put on.
+  glm::quat Turned(const glm::quat& rotation, const glm::quat& off, const glm::quat& on);
 
   int current_ = 0;
   float time_ = 0.0f;
   Offset applied_;
   GameObject* appliedTo_ = nullptr;
+  // The last Turned: a squash or a chomp turns nothing, so the same bits come
+  // in frame after frame and the product (a quaternion inverse and two
+  // products) is reused. Compared bit for bit: -0 and +0 are told apart.
+  struct TurnMemo {
+    glm::quat in, off, on, out;
+  };
+  TurnMemo turnMemo_{};
+  bool turnMemoValid_ = false;
 };
 
 }  // namespace orb

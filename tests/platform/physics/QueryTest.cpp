@@ -172,6 +172,13 @@ class QueryTest : public ::testing::Test {
       ASSERT_EQ(out, expected) << "query " << i << " at (" << center.x << ", " << center.y << ") radius " << radius
                                << " mask " << mask;
       nonEmpty += out.empty() ? 0 : 1;
+      // A smaller circle about the same centre, tested among these hits only,
+      // finds what its own query finds.
+      const float smaller = radius * Uniform(0.0f, 1.0f);
+      std::vector<Collider*> among, direct;
+      world.OverlapCircleAmong(center, smaller, out, among);
+      world.OverlapCircleAll(center, smaller, mask, direct);
+      ASSERT_EQ(among, direct) << "query " << i << " narrowed to radius " << smaller;
     }
   }
 };

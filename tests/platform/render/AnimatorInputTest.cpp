@@ -2,6 +2,8 @@
 // same path as the window's).
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/core/Engine.h"
 #include "platform/render/Animator.h"
 #include "platform/render/Input.h"
@@ -40,6 +42,31 @@ TEST(Animator, MovesAroundTheRestPoseAndRestoresItWhenSwitchedOff) {
   anim.SetEnabled(false);
   EXPECT_NEAR(body.transform.LocalAngle(), 0.0f, 1e-3f);
   EXPECT_FALSE(anim.Play("dance"));
+}
+
+TEST(Animator, TheGameMayTurnTheTargetWhileItPlays) {
+  Engine engine;
+  auto& body = engine.CreateObject("body");
+  auto& anim = body.AddComponent<Animator>();
+  anim.clips = {{"squash", AnimationClip::Squash, 0.1f, 1.0f}, {"wobble", AnimationClip::Wobble, 10.0f, 1.0f}};
+  // A squash turns nothing: whatever turn the game gives the body stays,
+  // whether it changes every frame or holds for a few.
+  for (int i = 0; i < 40; ++i) {
+    body.transform.SetLocalAngle(static_cast<float>(i < 20 ? i * 7 : 140 + (i / 5) * 11));
+    const glm::quat set = body.transform.localRotation();
+    engine.RunFrame(kFrame);
+    ASSERT_EQ(body.transform.localRotation(), set) << "frame " << i;
+  }
+  // A wobble rides on the game's turn and leaves it when switched off.
+  ASSERT_TRUE(anim.Play("wobble"));
+  for (int i = 0; i < 20; ++i) {
+    if (i % 4 == 0) body.transform.SetLocalRotation(body.transform.localRotation() * glm::angleAxis(0.2f, glm::vec3(0, 0, 1)));
+    engine.RunFrame(kFrame);
+  }
+  const float wobbled = body.transform.LocalAngle();
+  anim.SetEnabled(false);
+  EXPECT_GT(std::abs(wobbled - body.transform.LocalAngle()), 1.0f);
+  EXPECT_NEAR(body.transform.LocalAngle(), 140.0f + 7.0f * 11.0f + 5.0f * glm::degrees(0.2f) - 360.0f, 0.01f);
 }
 
 TEST(Animator, ChompClosesAndOpensTwicePerPeriod) {
