@@ -9,6 +9,7 @@
 #include "menu/MenuUIManager.h"
 #include "platform/core/Engine.h"
 #include "platform/services/Localization.h"
+#include "platform/ui/GridLayout.h"
 #include "platform/ui/UiBuilder.h"
 
 // Sections: look · layout helpers · item templates · main view · panels · the screen.
@@ -108,39 +109,6 @@ PanelParts Panel(GameObject& canvas, std::string name, glm::vec2 cardSize, const
 }
 
 // ---------------------------------------------------------------- layout helpers
-
-// Lays its active children out in a grid, row by row from the top left,
-// centred in its own rectangle: the shop pages show only their own items.
-class GridLayout : public Component {
- public:
-  int columns = 4;
-  glm::vec2 cell{300.0f};
-  glm::vec2 spacing{30.0f};
-
-  void LateUpdate() override { Arrange(); }
-  void Awake() override { Arrange(); }
-
-  void Arrange() {
-    std::vector<ui::RectTransform*> shown;
-    for (GameObject* child : gameObject().Children()) {
-      if (!child->activeSelf()) continue;
-      if (auto* rt = child->GetComponent<ui::RectTransform>()) shown.push_back(rt);
-    }
-    const int count = static_cast<int>(shown.size());
-    const int cols = std::max(1, std::min(columns, count));
-    const int rows = (count + columns - 1) / std::max(1, columns);
-    const glm::vec2 total(static_cast<float>(cols) * cell.x + static_cast<float>(cols - 1) * spacing.x,
-                          static_cast<float>(rows) * cell.y + static_cast<float>(std::max(rows - 1, 0)) * spacing.y);
-    for (int i = 0; i < count; ++i) {
-      const int c = i % columns, r = i / columns;
-      const glm::vec2 at(-0.5f * total.x + (static_cast<float>(c) + 0.5f) * cell.x + static_cast<float>(c) * spacing.x,
-                         0.5f * total.y - (static_cast<float>(r) + 0.5f) * cell.y - static_cast<float>(r) * spacing.y);
-      shown[static_cast<size_t>(i)]->SetAnchor({0.5f, 0.5f});
-      shown[static_cast<size_t>(i)]->sizeDelta = cell;
-      shown[static_cast<size_t>(i)]->SetAnchoredPosition(at);
-    }
-  }
-};
 
 // A blob as the shop draws it: thorn and teeth behind the body, the face on
 // top, all at the body's size. Returns body, thorn and teeth images.
@@ -363,7 +331,7 @@ ShopParts BuildShopPanel(GameObject& canvas, std::string name, const std::string
                          std::string prefix) {
   const PanelParts p = Panel(canvas, std::move(name), {1560, 940}, title);
   GameObject& content = ui::CreateRect(*p.card, "Content", Centre({0, -20}, {1300, 720})).gameObject();
-  auto& grid = content.AddComponent<GridLayout>();
+  auto& grid = content.AddComponent<ui::GridLayout>();
   grid.columns = columns;
   grid.cell = cell;
   ShopParts s{};
@@ -553,7 +521,7 @@ void BuildDailyBonus(MenuUIManager& menu, GameObject& canvas, const MenuData& da
   const float width = std::max(900.0f, static_cast<float>(days) * (kDayCell.x + 22.0f) + 120.0f);
   const PanelParts p = Panel(canvas, "DailyBonusPanel", {width, 560}, "DAILY BONUS");
   GameObject& content = ui::CreateRect(*p.card, "Content", Centre({0, -40}, {width - 80, kDayCell.y})).gameObject();
-  auto& grid = content.AddComponent<GridLayout>();
+  auto& grid = content.AddComponent<ui::GridLayout>();
   grid.columns = static_cast<int>(days);
   grid.cell = kDayCell;
   grid.spacing = {22.0f, 0.0f};
