@@ -7,13 +7,14 @@ set -euo pipefail
 source "$(dirname "$0")/tools/window.sh"
 
 # The restarted program reads what is left of standard input, so the second
-# half is written only after the restart.
+# half is written only once the program has started again (its log says so
+# twice), however long a loaded machine takes for it.
 {
-  printf 'wait 3\nstate\nclick Day1/CollectButton\nwait 1.2\nkey J\nstate\nclick CleanDataButton\nframes 2\nclick CleanNoButton\nstate\n'
+  printf 'await Day1/CollectButton 240\nwait 1\nstate\nclick Day1/CollectButton\nwait 1.2\nkey J\nstate\nclick CleanDataButton\nframes 2\nclick CleanNoButton\nstate\n'
   printf 'click CleanDataButton\nframes 2\nclick CleanYesButton\n'
-  sleep 8
-  printf 'wait 3\nstate\nquit\n'
-} | timeout 120 "$bin" --automation --profile "$work/profile" --native "SetPlatform Hw false" \
+  until [[ $(grep -c "Orbivore starting" "$work/log" 2>/dev/null) -ge 2 ]]; do sleep 0.2; done
+  printf 'await Day1/CollectButton 240\nstate\nquit\n'
+} | timeout 400 "$bin" --automation --profile "$work/profile" --native "SetPlatform Hw false" \
     >"$work/answers" 2>"$work/log" || { echo "exit status $?"; cat "$work/answers" "$work/log"; exit 1; }
 
 python3 - "$work/answers" "$work/log" <<'PY'

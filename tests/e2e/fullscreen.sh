@@ -9,11 +9,13 @@ source "$(dirname "$0")/tools/window.sh"
 for driver in "" software; do
   rm -f "$work/shot.png"
   status=0
-  SDL_RENDER_DRIVER="$driver" timeout 60 "$bin" --sample physics --fullscreen --profile "$work/profile" \
+  SDL_RENDER_DRIVER="$driver" timeout 240 "$bin" --sample physics --fullscreen --profile "$work/profile" \
     --screenshot-at 1 "$work/shot.png" >"$work/log" 2>&1 &
   pid=$!
-  for _ in $(seq 1 100); do
-    grep -q "screenshot written" "$work/log" 2>/dev/null && break
+  # The shot comes after a second of game time, however long a loaded machine
+  # takes to start the game and get there; the time limit above ends a run
+  # that hangs.
+  until grep -q "screenshot written" "$work/log" 2>/dev/null; do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.3
   done

@@ -7,7 +7,8 @@ set -euo pipefail
 source "$(dirname "$0")/tools/window.sh"
 
 cat >"$work/commands" <<CMDS
-wait 4
+await Day1/CollectButton 240
+wait 1
 click Day1/CollectButton
 wait 1.2
 click PlayButton
@@ -56,7 +57,7 @@ json.dump(match, open(sys.argv[1], "w", encoding="utf-8"), ensure_ascii=False)
 PY
 
 status=0
-timeout 180 "$bin" --automation --seed 11 --data "$work/data" --profile "$work/profile" <"$work/commands" >"$work/answers" 2>"$work/log" || status=$?
+timeout 400 "$bin" --automation --seed 11 --data "$work/data" --profile "$work/profile" <"$work/commands" >"$work/answers" 2>"$work/log" || status=$?
 if [[ $status -ne 0 ]]; then echo "exit status $status"; cat "$work/answers" "$work/log"; exit 1; fi
 
 PYTHONPATH="$(dirname "$0")/tools" python3 - "$work/commands" "$work/answers" "$work/statistics.png" <<'PY'

@@ -18,10 +18,11 @@ trap 'rm -rf "$work"' EXIT
 # then stops it; fails unless it exits with status 0.
 run_sample() {
   local data="$1" shot="$2" log="$3"
-  "$bin" --sample art --data "$data" --profile "$work/profile" --screenshot-at 1 "$shot" >"$log" 2>&1 &
+  timeout 240 "$bin" --sample art --data "$data" --profile "$work/profile" --screenshot-at 1 "$shot" >"$log" 2>&1 &
   local pid=$!
-  for _ in $(seq 1 120); do
-    grep -q "screenshot written" "$log" 2>/dev/null && break
+  # Until the shot is written, however long a loaded machine takes; the time
+  # limit on the game ends a run that hangs.
+  until grep -q "screenshot written" "$log" 2>/dev/null; do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.5
   done

@@ -6,11 +6,12 @@ set -euo pipefail
 screen=1280x800x24
 source "$(dirname "$0")/tools/window.sh"
 
-"$bin" --sample physics --profile "$work/profile" --screenshot-at 1.5 "$work/shot.png" >"$work/log" 2>&1 &
+timeout 240 "$bin" --sample physics --profile "$work/profile" --screenshot-at 1.5 "$work/shot.png" >"$work/log" 2>&1 &
 pid=$!
 
-for _ in $(seq 1 120); do
-  grep -q "screenshot written" "$work/log" 2>/dev/null && break
+# Until the shot is written, however long a loaded machine takes; the time
+# limit on the game ends a run that hangs.
+until grep -q "screenshot written" "$work/log" 2>/dev/null; do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.5
 done

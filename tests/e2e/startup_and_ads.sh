@@ -15,7 +15,8 @@ cat >"$work/commands" <<CMDS
 frames 3
 state
 screenshot $shots/startup_notice.png
-wait 3
+await Day1/CollectButton 240
+wait 1
 click Day1/CollectButton
 wait 1.2
 state
@@ -38,7 +39,7 @@ quit
 CMDS
 
 status=0
-timeout 120 "$bin" --automation --profile "$work/profile" --native "SetPlatform Hw true" --native "EyePanel true" \
+timeout 400 "$bin" --automation --profile "$work/profile" --native "SetPlatform Hw true" --native "EyePanel true" \
   <"$work/commands" >"$work/answers" 2>"$work/log" || status=$?
 if [[ $status -ne 0 ]]; then echo "exit status $status"; cat "$work/answers" "$work/log"; exit 1; fi
 
@@ -56,7 +57,7 @@ state = lambda i: json.loads(answers[i])
 first = state(1)["ads"]
 assert first["startup"]["scene"] == "Startup" and first["startup"]["healthNotice"], first
 
-menu = state(6)
+menu = state(7)
 later = menu["ads"]
 assert later["startup"]["scene"] == "Game" and not later["startup"]["healthNotice"], later
 assert later["settings"] == {"platform": "Hw", "isRongYao": True, "eyePanel": True}, later
@@ -66,24 +67,24 @@ assert later["platform"] == "Hw", later
 coins = menu["coins"]
 
 # Free coins: the video plays, its end pays 1000 coins, once.
-playing = state(10)
+playing = state(11)
 assert playing["ads"]["video"]["playing"] and playing["coins"] == coins, playing["ads"]
-paid = state(13)
+paid = state(14)
 assert not paid["ads"]["video"]["playing"], paid["ads"]
 assert paid["coins"] == coins + 1000, (coins, paid["coins"])
 assert paid["ads"]["rewardsSent"] == 1 and paid["ads"]["rewardedVideos"] == 1, paid["ads"]
 assert paid["menu"]["coinText"] == str(coins + 1000), paid["menu"]
 
-changed = state(17)["ads"]
+changed = state(18)["ads"]
 # Oppo, then the eye hidden, then Hw with a flag that does not parse: the
 # platform moved, the flag stayed, the buttons follow Hw with that flag.
 assert changed["settings"] == {"platform": "Hw", "isRongYao": True, "eyePanel": False}, changed
 assert changed["compliance"]["PrivacyPolicyButton"] and not changed["compliance"]["CleanDataButton"], changed
 assert "is not true or false" in log, "the failed command is not in the log"
 
-page = state(20)
+page = state(21)
 assert "PrivacyPolicyPage" in page["ui"]["shown"], page["ui"]
-assert state(20)["coins"] == coins + 1000, "a reward was paid twice"
+assert state(21)["coins"] == coins + 1000, "a reward was paid twice"
 
 for name in ("startup_notice.png", "menu_hw_honor.png", "video.png", "privacy_page.png"):
     width, height, bpp, rows = read_png(f"{sys.argv[3]}/{name}")

@@ -7,12 +7,18 @@
 # (the music and effects are synthesized on a worker thread while the notice
 # shows, here on a sound device that plays nothing), so the recording keeps
 # the frame of the hand-over to the game scene and the replay hands over at
-# that frame.
+# that frame; the session waits for the menu's daily bonus to be shown, not
+# for a fixed time, so a loaded machine cannot make it click too early.
+#
+# A window of another shape (here a portrait screen filled by --fullscreen)
+# shows another part of the arena, which decides which sounds play: its
+# recording keeps the picture sizes and plays back the same too.
 set -euo pipefail
 source "$(dirname "$0")/tools/window.sh"
 
 cat >"$work/commands" <<CMDS
-wait 2.5
+await Day1/CollectButton 240
+wait 1
 click Day1/CollectButton
 wait 1.2
 click PlayButton
@@ -27,13 +33,19 @@ wait 1
 quit
 CMDS
 
-# Records the commands (extra arguments: how to run), then replays the
+# Records the commands (extra arguments: how to run; a leading "xvfb-run ..."
+# up to "--" runs the game on a display of its own), then replays the
 # recording headless and compares the final state's hash.
 record_and_replay() {
   local name=$1
   shift
+  local launcher=()
+  if [[ "${1:-}" == xvfb-run ]]; then
+    while [[ "$1" != -- ]]; do launcher+=("$1"); shift; done
+    shift
+  fi
   local status=0
-  SDL_AUDIODRIVER=dummy timeout 180 "$bin" --automation --seed 5 --profile "$work/profile-$name" \
+  SDL_AUDIODRIVER=dummy timeout 240 "${launcher[@]}" "$bin" --automation --seed 5 --profile "$work/profile-$name" \
     --record "$work/$name.replay" "$@" <"$work/commands" >"$work/answers" 2>"$work/log" || status=$?
   if [[ $status -ne 0 ]]; then echo "$name recording: exit status $status"; cat "$work/answers" "$work/log"; exit 1; fi
   if grep -qv '^ok$' "$work/answers"; then echo "$name: a command failed:"; cat "$work/answers"; exit 1; fi
@@ -54,3 +66,5 @@ record_and_replay window
 # The sounds were synthesized during the window's start-up, not dropped.
 grep -q "Audio: music and 12 effects synthesized" "$work/log" || { echo "no sounds synthesized:"; cat "$work/log"; exit 1; }
 record_and_replay headless --headless
+record_and_replay portrait xvfb-run -a -s "-screen 0 720x1280x24" -- --fullscreen
+grep -q '"camera",720,1280' "$work/portrait.replay" || { echo "portrait: the recording holds no portrait picture size"; exit 1; }

@@ -1,5 +1,7 @@
 #include "platform/services/Automation.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <charconv>
 #include <chrono>
@@ -60,7 +62,7 @@ std::optional<float> Number(std::string_view word) {
   return value;
 }
 
-const char* kKnown = "click, press, release, drag, key, hold, type, wait, frames, state, screenshot, native, quit";
+const char* kKnown = "click, press, release, drag, key, hold, type, wait, await, frames, state, screenshot, native, quit";
 
 }  // namespace
 
@@ -144,6 +146,17 @@ std::variant<Automation::Command, std::string> Automation::Parse(std::string_vie
     if (auto e = numbers(1, 1, "wait SECONDS")) return *e;
     if (auto e = seconds(c.numbers[0])) return *e;
     c.kind = Kind::Wait;
+    return c;
+  }
+  if (verb == "await") {
+    // The name is everything up to the last word (names may hold spaces).
+    if (words.size() < 3) return std::string("usage: await NAME SECONDS");
+    const auto v = Number(words.back());
+    if (!v) return "\"" + std::string(words.back()) + "\" is not a number (usage: await NAME SECONDS)";
+    if (auto e = seconds(*v)) return *e;
+    c.argument = std::string(Trim(rest.substr(0, rest.size() - words.back().size())));
+    c.numbers.push_back(*v);
+    c.kind = Kind::Await;
     return c;
   }
   if (verb == "frames") {
@@ -303,6 +316,9 @@ bool Automation::Start(Engine& engine, const Command& c) {
       Answer("ok");
       return true;
     }
+    case Kind::Await:
+      if (!host_.locate) return missing("no UI to wait for in this run");
+      [[fallthrough]];
     case Kind::Wait:
     case Kind::Frames:
       run();
@@ -366,6 +382,13 @@ bool Automation::Continue(Engine& engine) {
   switch (c.kind) {
     case Kind::Wait:
       return elapsed + kTimeSlack >= c.numbers[0] ? ok() : false;
+    case Kind::Await: {
+      std::string error;
+      if (host_.locate(c.argument, error)) return ok();
+      if (elapsed + kTimeSlack < c.numbers[0]) return false;
+      Answer(fmt::format("error: \"{}\" was not shown within {} seconds", c.argument, c.numbers[0]));
+      return true;
+    }
     case Kind::Frames:
       return engine.FrameCount() - r.startFrame >= c.count ? ok() : false;
     case Kind::Press:

@@ -10,6 +10,9 @@
 //   hold NAME SECONDS        a key (or a controller's button) held for SECONDS of game time
 //   type TEXT                text typed into the focused field (the rest of the line)
 //   wait SECONDS             SECONDS of game time
+//   await NAME SECONDS       until the UI object NAME is shown (what a click would find), at
+//                            most SECONDS of game time; an error if it was not by then. For
+//                            what waits on the machine (the start-up), not on game time
 //   frames N                 N frames
 //   state                    one JSON line: frame, time, language and every state provider
 //   screenshot FILE          a PNG of the window (an error in a headless run)
@@ -62,7 +65,7 @@ class Automation {
   };
 
   struct Command {
-    enum class Kind { Click, Press, Release, Drag, Key, Hold, Type, Wait, Frames, State, Screenshot, Native, Quit };
+    enum class Kind { Click, Press, Release, Drag, Key, Hold, Type, Wait, Await, Frames, State, Screenshot, Native, Quit };
     Kind kind = Kind::State;
     std::string argument;        // name, text, file or message
     std::vector<float> numbers;  // coordinates, seconds

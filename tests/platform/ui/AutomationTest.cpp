@@ -29,6 +29,8 @@ TEST(AutomationParse, EveryCommandAndItsMistakes) {
       {"hold W 1.5", Kind::Hold, "W", {1.5f}},
       {"type Blob  the Great", Kind::Type, "Blob  the Great", {}},
       {"wait 2", Kind::Wait, "", {2}},
+      {"await Day1/CollectButton 30", Kind::Await, "Day1/CollectButton", {30}},
+      {"await  Menu/Play Button  2.5", Kind::Await, "Menu/Play Button", {2.5f}},
       {"frames 5", Kind::Frames, "", {}, 5},
       {"state", Kind::State, "", {}},
       {"screenshot /tmp/shot one.png", Kind::Screenshot, "/tmp/shot one.png", {}},
@@ -55,6 +57,8 @@ TEST(AutomationParse, EveryCommandAndItsMistakes) {
       {"key", "usage"},                     {"type", "usage"},
       {"state now", "no arguments"},        {"press 1e30 0", "out of range"},
       {"screenshot", "usage"},              {"native", "usage"},
+      {"await PlayButton", "usage"},        {"await PlayButton soon", "not a number"},
+      {"await PlayButton -1", "seconds"},
   };
   for (const auto& [line, why] : bad) {
     auto parsed = Automation::Parse(line);
@@ -174,6 +178,43 @@ TEST_F(AutomationRun, ClickPressesAndReleasesAtTheCentreOfTheNamedButton) {
   ASSERT_EQ(answers.size(), 4u);
   EXPECT_EQ(answers[0], "ok @2");
   EXPECT_TRUE(answers[1].starts_with("error: no active UI object \"Nothing\"")) << answers[1];
+}
+
+// await answers at the first frame its object is shown, however long what it
+// waits on takes, and with an error once its seconds are over.
+TEST_F(AutomationRun, AwaitAnswersWhenItsObjectIsShownOrItsSecondsAreOver) {
+  GameObject& canvas = ui::CreateCanvas(engine, "Canvas");
+  GameObject& panel = ui::CreateRect(canvas, "Panel", ui::RectDef::At({0.5f, 0.5f}, {0, 0}, {300, 200})).gameObject();
+  panel.SetActive(false);
+  host.locate = [&](std::string_view name, std::string& error) -> std::optional<glm::vec2> {
+    auto* rt = ui::FindElement<ui::RectTransform>(engine, name);
+    if (!rt || !rt->gameObject().activeInHierarchy()) {
+      error = "no active UI object";
+      return std::nullopt;
+    }
+    return rt->ScreenCenter();
+  };
+  Automation automation(host, output);
+  automation.Push("await Panel 10");
+  automation.Push("await Missing 0.5");
+  automation.Push("await Panel 0");  // already shown: at once
+  automation.CloseInput();
+  for (int i = 0; i < 400 && !automation.Finished(); ++i) {
+    if (engine.FrameCount() == 90) panel.SetActive(true);  // e.g. the start-up's work done
+    automation.Tick(engine);
+    if (automation.Finished()) break;
+    engine.RunFrame(1.0f / 60.0f);
+  }
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0], "ok @90");
+  EXPECT_EQ(answers[1], "error: \"Missing\" was not shown within 0.5 seconds @120");
+  EXPECT_EQ(answers[2], "ok @120");
+
+  Automation headless(Automation::Host{}, output);
+  headless.Push("await Panel 1");
+  headless.CloseInput();
+  headless.Tick(engine);
+  EXPECT_TRUE(answers.back().starts_with("error: no UI")) << answers.back();
 }
 
 }  // namespace
