@@ -40,6 +40,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool v2 = e.kind == ReplayEvent::Kind::Button || e.kind == ReplayEvent::Kind::Native;
     if (v2 && replay->version < 2) std::abort();
     if (e.kind == ReplayEvent::Kind::Button && Input::GamepadButtonFromName(e.name) == GamepadButton::Count) std::abort();
+    // Size changes exist from version 3 on, each a size the screen may have.
+    const bool v3 = e.kind == ReplayEvent::Kind::Screen || e.kind == ReplayEvent::Kind::Camera;
+    if (v3 && (replay->version < 3 || e.size.x < 1 || e.size.y < 1 || e.size.x > 16384 || e.size.y > 16384)) std::abort();
   }
   return 0;
 }

@@ -19,6 +19,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Log.h"
 #include "platform/core/Stats.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Input.h"
 #include "platform/services/AdService.h"
 #include "platform/services/NativeBridge.h"
@@ -140,7 +141,21 @@ struct ReplayRecorder::State {
   int handOvers = 0;
   std::vector<int> listeners;
   int nativeListener = 0;
-  glm::ivec2 screen{0};
+  glm::ivec2 screen{0};      // the UI's picture size at the first frame
+  glm::ivec2 lastScreen{0};  // the last one recorded
+  std::optional<glm::ivec2> lastCamera;
+
+  // A Screen event when the UI's picture size is not the one recorded last.
+  void NoteScreen(long atFrame) {
+    const glm::ivec2 now = ui::Canvas::ScreenSize();
+    if (screen == glm::ivec2(0) || now == lastScreen) return;
+    ReplayEvent e;
+    e.frame = atFrame;
+    e.kind = ReplayEvent::Kind::Screen;
+    e.size = now;
+    events.push_back(e);
+    lastScreen = now;
+  }
 };
 
 ReplayRecorder::ReplayRecorder(unsigned long long seed, std::string mode, bool autopilot, const SettingsStore& profile)
@@ -159,6 +174,8 @@ ReplayRecorder::ReplayRecorder(unsigned long long seed, std::string mode, bool a
     s->events.push_back(std::move(e));
   }));
   s->listeners.push_back(Input::AddPointerListener([s](const PointerEvent& p) {
+    // The size this position is mapped to the UI with.
+    s->NoteScreen(s->frame);
     ReplayEvent e;
     e.frame = s->frame;
     e.kind = ReplayEvent::Kind::Pointer;
@@ -224,7 +241,7 @@ void ReplayRecorder::BeforeFrame(float seconds) {
     state_->frames.push_back({seconds, 1});
   }
   // The picture size the pointer positions belong to.
-  if (state_->screen == glm::ivec2(0)) state_->screen = ui::Canvas::ScreenSize();
+  if (state_->screen == glm::ivec2(0)) state_->screen = state_->lastScreen = ui::Canvas::ScreenSize();
 }
 
 void ReplayRecorder::AfterFrame(const Engine& engine) {
@@ -243,6 +260,20 @@ void ReplayRecorder::AfterFrame(const Engine& engine) {
     e.down = engine.HasFocus();
     state_->events.push_back(e);
     state_->focused = e.down;
+  }
+  // Sizes set while the frame was drawn hold from the next frame on: the
+  // UI's, and the camera's, which the next frame's updates see.
+  state_->NoteScreen(state_->frame + 1);
+  if (const Camera* camera = Camera::FirstOf(engine)) {
+    const glm::ivec2 size(glm::round(camera->viewportPixels));
+    if (!state_->lastCamera || *state_->lastCamera != size) {
+      ReplayEvent e;
+      e.frame = state_->frame + 1;
+      e.kind = ReplayEvent::Kind::Camera;
+      e.size = size;
+      state_->events.push_back(e);
+      state_->lastCamera = size;
+    }
   }
   const glm::vec2 stick = Input::ControllerLeftStick();
   if (stick != state_->stick) {
@@ -291,6 +322,8 @@ std::string ReplayRecorder::Write(const std::filesystem::path& file, const std::
       case ReplayEvent::Kind::HandOver: events.push_back({e.frame, "handover"}); break;
       case ReplayEvent::Kind::Button: events.push_back({e.frame, "button", e.name, e.down}); break;
       case ReplayEvent::Kind::Native: events.push_back({e.frame, "native", e.object, e.method, e.name}); break;
+      case ReplayEvent::Kind::Screen: events.push_back({e.frame, "screen", e.size.x, e.size.y}); break;
+      case ReplayEvent::Kind::Camera: events.push_back({e.frame, "camera", e.size.x, e.size.y}); break;
     }
   }
   out["events"] = events;
@@ -336,11 +369,14 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
     r.mode = j.at("mode").get<std::string>();
     r.autopilot = j.at("autopilot").get<bool>();
     r.dataHash = j.at("dataHash").get<std::string>();
-    r.screen = {Whole<int>(j.at("screen").at(0), name, "the screen width"),
-                Whole<int>(j.at("screen").at(1), name, "the screen height")};
-    if (r.screen.x < 1 || r.screen.y < 1 || r.screen.x > 16384 || r.screen.y > 16384) {
-      throw DataError(fmt::format("{}: the screen size is out of range", name));
-    }
+    auto size = [&](const json& w, const json& h) {
+      const glm::ivec2 v(Whole<int>(w, name, "the screen width"), Whole<int>(h, name, "the screen height"));
+      if (v.x < 1 || v.y < 1 || v.x > 16384 || v.y > 16384) {
+        throw DataError(fmt::format("{}: the screen size is out of range", name));
+      }
+      return v;
+    };
+    r.screen = size(j.at("screen").at(0), j.at("screen").at(1));
     for (const json& v : j.at("profile")) {
       ProfileValue p;
       p.key = v.at(0).get<std::string>();
@@ -407,6 +443,9 @@ std::optional<ReplayFile> ReadReplay(const std::filesystem::path& file, std::str
         e.object = v.at(2).get<std::string>();
         e.method = v.at(3).get<std::string>();
         e.name = v.at(4).get<std::string>();
+      } else if ((kind == "screen" || kind == "camera") && r.version >= 3) {
+        e.kind = kind == "screen" ? ReplayEvent::Kind::Screen : ReplayEvent::Kind::Camera;
+        e.size = size(v.at(2), v.at(3));
       } else {
         throw DataError(fmt::format("{}: unknown event \"{}\"", file.string(), ShortQuote(kind)));
       }
@@ -448,6 +487,9 @@ void PlayReplay(Engine& engine, const ReplayFile& replay, ReplayRecorder* record
       if (gated) StartupLoading::SetGate(nullptr);
     }
   } ungate{gated};
+  // The camera's picture size, once the recording gave one (version 3): set
+  // before every frame, as the window's drawing set it after the last one.
+  std::optional<glm::vec2> cameraPixels;
   size_t next = 0;
   for (long frame = 0; frame < static_cast<long>(replay.frameSeconds.size()) && !engine.QuitRequested(); ++frame) {
     // A frame's events were seen at its input step; injected now, they are
@@ -468,7 +510,12 @@ void PlayReplay(Engine& engine, const ReplayFile& replay, ReplayRecorder* record
         case ReplayEvent::Kind::Native: NativeBridge::SendMessage(engine, e.object, e.method, e.name); break;
         case ReplayEvent::Kind::Focus: break;  // below, at its input step
         case ReplayEvent::Kind::HandOver: ++handOversDue; break;
+        case ReplayEvent::Kind::Screen: ui::Canvas::SetScreenSize(e.size); break;
+        case ReplayEvent::Kind::Camera: cameraPixels = glm::vec2(e.size); break;
       }
+    }
+    if (cameraPixels) {
+      if (Camera* camera = Camera::FirstOf(engine)) camera->viewportPixels = *cameraPixels;
     }
     // Focus changes of this frame, before it runs (the input step comes first).
     for (size_t i = first; i < next; ++i) {

@@ -11,9 +11,19 @@
 // --replay FILE plays it back headless and prints the final state's hash; it
 // says so when the data or the outcome differ.
 //
+// A window that changes size (a resize, the fullscreen toggle) changes what
+// the run does: pointer positions are window pixels, so the same position
+// means another place on the UI and another length of a joystick drag, and
+// the camera's picture size decides which blobs are in view (whose sounds
+// play and are counted). So the recording keeps each change: the size the UI
+// maps the pointer with, as it was at each pointer event, and the camera's
+// picture size after each frame.
+//
 // Versions: 1 had no controller buttons, native messages or launch messages,
-// and its state hash leaves out what native commands set; a version 1 file
-// still plays to its own hash. Files are written as version 2.
+// and its state hash leaves out what native commands set; 2 had no size
+// changes (its starting size stays for the whole run, and the camera keeps
+// its default picture size); files of both still play to their own hash.
+// Files are written as version 3.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -40,7 +50,7 @@ std::string StateHash(const Engine& engine, int version = 2);
 
 struct ReplayEvent {
   long frame = 0;
-  enum class Kind { Key, Pointer, Text, Stick, Focus, HandOver, Button, Native } kind = Kind::Key;
+  enum class Kind { Key, Pointer, Text, Stick, Focus, HandOver, Button, Native, Screen, Camera } kind = Kind::Key;
   std::string name;      // key or controller button name, the typed text, or the native message
   std::string object, method;  // a native message's addressee
   bool down = false;     // key or button held; window focused
@@ -48,6 +58,7 @@ struct ReplayEvent {
   long long pointerId = -1;
   int button = 1;
   glm::vec2 at{0.0f};    // pointer position, or the stick
+  glm::ivec2 size{0};    // Screen: the UI's picture size from here on; Camera: the camera's picture size
 };
 
 // Records the input of a run: listens to the input system while it lives.
@@ -73,7 +84,7 @@ class ReplayRecorder {
 };
 
 struct ReplayFile {
-  static constexpr int kVersion = 2;  // what is written; 1 still reads
+  static constexpr int kVersion = 3;  // what is written; 1 and 2 still read
   // The engine's longest frame is at most this (engine.json's maxDeltaTime).
   static constexpr float kMaxFrameSeconds = 1.0f;
   int version = kVersion;

@@ -11,8 +11,11 @@
 #include "adglue/AutoAdSettings.h"
 #include "app/Replay.h"
 #include "platform/core/Engine.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Input.h"
 #include "platform/services/AdService.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/ui/Canvas.h"
 #include "support/TempDir.h"
 
 namespace orb {
@@ -105,6 +108,22 @@ TEST(ReplayFile, VersionTwoKeepsButtonsAndNativeMessagesAndVersionOneStillReads)
   EXPECT_EQ(r->version, 1);
   EXPECT_TRUE(r->launchMessages.empty());
 
+  // Version 3 adds the window's size changes; they have a screen's limits.
+  nlohmann::json v3 = j;
+  v3["version"] = 3;
+  v3["events"].push_back({5, "screen", 720, 1280});
+  v3["events"].push_back({6, "camera", 720, 1280});
+  r = Read(dir, v3, error);
+  ASSERT_TRUE(r) << error;
+  ASSERT_EQ(r->events.size(), 7u);
+  EXPECT_EQ(r->events[5].kind, ReplayEvent::Kind::Screen);
+  EXPECT_EQ(r->events[6].kind, ReplayEvent::Kind::Camera);
+  EXPECT_EQ(r->events[6].size, glm::ivec2(720, 1280));
+  nlohmann::json noSize = v3;
+  noSize["events"][5][2] = 0;
+  nlohmann::json screenInV2 = v3;
+  screenInV2["version"] = 2;
+
   struct Case {
     const char* name;
     nlohmann::json file;
@@ -121,12 +140,14 @@ TEST(ReplayFile, VersionTwoKeepsButtonsAndNativeMessagesAndVersionOneStillReads)
   nlohmann::json noLaunchList = j;
   noLaunchList.erase("native");
   for (const Case& c : std::vector<Case>{
-           {"a later version", with(j, "version", 3), "replay version 3 is not one of 1 to 2"},
+           {"a later version", with(j, "version", 4), "replay version 4 is not one of 1 to 3"},
            {"version 0", with(j, "version", 0), "replay version 0"},
            {"a version in words", with(j, "version", "2"), "replay version \"2\""},
            {"an unknown button", badButton, "unknown controller button \"PadZ\""},
            {"a button in a version 1 file", oldWithButton, "unknown event \"button\""},
            {"version 2 without its launch list", noLaunchList, "r.replay"},
+           {"a size change of no width", noSize, "the screen size is out of range"},
+           {"a size change in a version 2 file", screenInV2, "unknown event \"screen\""},
        }) {
     SCOPED_TRACE(c.name);
     error.clear();
@@ -158,6 +179,104 @@ TEST(ReplayFile, FramesOfAnyLengthAreRecordedAsTheEngineRunsThemAndReadBack) {
   const auto r = ReadReplay(dir / "odd.replay", error);
   ASSERT_TRUE(r) << error;
   EXPECT_EQ(r->frameSeconds, kept);
+}
+
+// What a run sees of the window's size: the size the UI maps each pointer
+// position with, and the camera's picture size in every frame's updates.
+struct SizeProbe : Component {
+  std::vector<glm::ivec2> pointerScreens;
+  std::vector<glm::ivec2> cameraSizes;
+  int listener = 0;
+  Camera* camera = nullptr;
+  SizeProbe() {
+    listener = Input::AddPointerListener([this](const PointerEvent&) { pointerScreens.push_back(ui::Canvas::ScreenSize()); });
+  }
+  ~SizeProbe() override { Input::RemoveListener(listener); }
+  void Update() override { cameraSizes.push_back(glm::ivec2(camera->viewportPixels)); }
+};
+
+struct SizedScene {
+  Engine engine;
+  InputSystem input{engine};
+  SizeProbe* probe = nullptr;
+  Camera* camera = nullptr;
+  SizedScene() {
+    camera = &engine.CreateObject("Main Camera").AddComponent<Camera>();
+    probe = &engine.CreateObject("Probe").AddComponent<SizeProbe>();
+    probe->camera = camera;
+  }
+};
+
+// What a window's drawing does at the end of each frame: the camera and the
+// UI take the picture's size.
+struct WindowDrawing : EngineSystem {
+  Engine& engine;
+  Camera& camera;
+  glm::ivec2 size;
+  WindowDrawing(Engine& e, Camera& c, glm::ivec2 s) : engine(e), camera(c), size(s) { engine.AddSystem(*this); }
+  ~WindowDrawing() override { engine.RemoveSystem(*this); }
+  void OnRender(float) override {
+    camera.viewportPixels = glm::vec2(size);
+    ui::Canvas::SetScreenSize(size);
+  }
+};
+
+// A window resized twice (landscape, portrait, fullscreen) with the pointer
+// used at each size: the replay maps every pointer position with the size the
+// recording did and gives the camera the picture size each recorded frame
+// saw, so a drag means the same and the same blobs are in view.
+TEST(ReplayFile, AResizedWindowReplaysWithTheSizesEachFrameAndPointerSaw) {
+  const test::TempDir dir("replayfile");
+  SettingsStore store(":memory:");
+  ui::Canvas::SetScreenSize({1280, 720});
+  std::vector<glm::ivec2> recordedScreens, recordedCameras;
+  {
+    SizedScene scene;
+    WindowDrawing window(scene.engine, *scene.camera, {1280, 720});
+    ReplayRecorder recorder(1, "ffa", false, store);
+    const std::vector<std::pair<int, glm::ivec2>> resizes = {{3, {720, 1280}}, {6, {1920, 1080}}};
+    // Presses and releases in turn, ending released, as the next run starts.
+    for (int frame = 0; frame < 10; ++frame) {
+      for (const auto& [at, size] : resizes) {
+        if (at == frame) window.size = size;
+      }
+      Input::InjectPointer(frame % 2 == 0 ? PointerPhase::Down : PointerPhase::Up, {100.0f, 100.0f}, 1, -1);
+      recorder.BeforeFrame(1.0f / 60.0f);
+      scene.engine.RunFrame(1.0f / 60.0f);
+      recorder.AfterFrame(scene.engine);
+    }
+    ASSERT_EQ(recorder.Write(dir / "resized.replay", "0"), "");
+    recordedScreens = scene.probe->pointerScreens;
+    recordedCameras = scene.probe->cameraSizes;
+  }
+  // The run saw every size: the replay has something to get right.
+  ASSERT_EQ(recordedScreens.size(), 10u);
+  EXPECT_EQ(recordedScreens.front(), glm::ivec2(1280, 720));
+  EXPECT_EQ(recordedScreens.back(), glm::ivec2(1920, 1080));
+  EXPECT_EQ(recordedCameras.back(), glm::ivec2(1920, 1080));
+
+  std::string error;
+  const auto replay = ReadReplay(dir / "resized.replay", error);
+  ASSERT_TRUE(replay) << error;
+  EXPECT_EQ(replay->version, 3);
+  ui::Canvas::SetScreenSize({1920, 1080});  // what a headless run starts with
+  SizedScene played;
+  PlayReplay(played.engine, *replay);
+  EXPECT_EQ(played.probe->pointerScreens, recordedScreens);
+  EXPECT_EQ(played.probe->cameraSizes, recordedCameras);
+
+  // Version 2 files knew no size changes: their first size holds throughout
+  // and the camera keeps its own, as they were recorded and still play.
+  ReplayFile old = *replay;
+  old.version = 2;
+  std::erase_if(old.events, [](const ReplayEvent& e) {
+    return e.kind == ReplayEvent::Kind::Screen || e.kind == ReplayEvent::Kind::Camera;
+  });
+  SizedScene oldPlayed;
+  PlayReplay(oldPlayed.engine, old);
+  EXPECT_EQ(oldPlayed.probe->pointerScreens, std::vector<glm::ivec2>(10, glm::ivec2(1280, 720)));
+  EXPECT_EQ(oldPlayed.probe->cameraSizes, std::vector<glm::ivec2>(10, glm::ivec2(Camera().viewportPixels)));
+  ui::Canvas::SetScreenSize({1920, 1080});
 }
 
 // What native commands set is part of a version 2 state hash, so a session
