@@ -246,7 +246,7 @@ TEST_F(CommandLine, ASessionWithControllerButtonsAndNativeMessagesReplaysToItsFi
                          file.string() + " " + Profile() + " < " + (dir / "commands").string());
   ASSERT_EQ(r.code, 0) << r.output;
   const nlohmann::json replay = ReadJson(file);
-  EXPECT_EQ(replay["version"], 2);
+  EXPECT_EQ(replay["version"], 3);
   EXPECT_EQ(replay["native"], nlohmann::json::parse(R"(["SetPlatform Hw true"])"));
   std::vector<std::string> kinds;
   for (const auto& e : replay["events"]) {
