@@ -424,6 +424,7 @@ void BuildSettings(MenuUIManager& menu, GameObject& canvas, const MenuData& data
                     Color::White());
     t.bold = true;
     t.wrap = false;
+    t.shrinkToFit = true;  // "IZQUIERDA" would reach under the icon
     b.onClick.AddListener([&menu, value] { menu.ClickButtonPositionsButton(value); });
     return &b;
   };

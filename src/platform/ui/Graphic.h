@@ -63,6 +63,9 @@ class Text : public Graphic {
   float fontSize = 36.0f;  // canvas units
   TextAnchor alignment = TextAnchor::MiddleCenter;
   bool wrap = true;  // wrap lines at the rectangle's width; false: overflow
+  // Without wrapping: a text wider than its rectangle is drawn at the size
+  // that fits it (a translation longer than the English one).
+  bool shrinkToFit = false;
   bool bold = false;
 
   Text();

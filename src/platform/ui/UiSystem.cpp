@@ -181,6 +181,13 @@ void DrawText(Renderer& renderer, const Text& text, const Canvas& canvas, Color 
   TextStyle style = StyleOf(text, box, PixelsPerUnit(m, canvas));
   style.color = Multiply(text.color, tint);
   if (style.color.a <= 0.0f || style.pixelSize < 1.0f) return;
+  if (text.shrinkToFit && !text.wrap) {
+    // Measured at the set size (the picture stays cached for the next frame).
+    const auto full = TextRasterizer::Shared().Render(text.text, style);
+    if (full && static_cast<float>(full->width) > box.size.x && box.size.x >= 1.0f) {
+      style.pixelSize = std::max(1.0f, std::floor(style.pixelSize * box.size.x / static_cast<float>(full->width)));
+    }
+  }
   TextVerticalAnchor vAnchor;
   const glm::vec2 origin = TextOrigin(text, box, vAnchor);
   renderer.DrawText(text.text, style, origin, vAnchor);

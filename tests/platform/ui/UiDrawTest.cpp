@@ -51,6 +51,36 @@ TEST_F(UiDrawTest, CanvasesDrawInHierarchyOrderOverTheWorld) {
   EXPECT_GT(bright, 200);
 }
 
+// A label that does not wrap overflows its rectangle on both sides; one that
+// shrinks to fit keeps every pixel of ink inside it.
+TEST_F(UiDrawTest, AShrinkToFitLabelStaysInsideItsRectangle) {
+  auto inkColumns = [&](bool shrink) {
+    GameObject& panel = CreateRect(*canvas, "Panel", RectDef::Stretched()).gameObject();
+    Text& label = CreateLabel(panel, "Label", RectDef::At({0.5f, 0.5f}, {0, 0}, {300, 90}), "IZQUIERDA", 60.0f);
+    label.bold = true;
+    label.wrap = false;
+    label.shrinkToFit = shrink;
+    engine.RunFrame(1.0f / 60.0f);
+    const orb::Image picture = renderer.ReadPixels();
+    panel.SetActive(false);
+    std::pair<int, int> columns{640, -1};
+    for (int y = 0; y < 360; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        if (picture.At(x, y)[0] > 128) columns = {std::min(columns.first, x), std::max(columns.second, x)};
+      }
+    }
+    return columns;
+  };
+  // The rectangle: 300 units centred on 960, pixels 270 to 370.
+  const auto overflowing = inkColumns(false);
+  EXPECT_LT(overflowing.first, 268);
+  EXPECT_GT(overflowing.second, 372);
+  const auto fitted = inkColumns(true);
+  EXPECT_GE(fitted.first, 268);
+  EXPECT_LE(fitted.second, 372);
+  EXPECT_GT(fitted.second - fitted.first, 80);  // shrunk to the width, not to nothing
+}
+
 TEST_F(UiDrawTest, DisabledButtonDrawsWithItsDisabledTint) {
   Button& button = CreateButton(*canvas, "Boost", RectDef::At({0, 0}, {300, 300}, {300, 300}));
   button.colors.disabled = {0.5f, 0.5f, 0.5f, 1.0f};
