@@ -7,24 +7,28 @@ set -euo pipefail
 source "$(dirname "$0")/tools/window.sh"
 
 for driver in "" software; do
-  rm -f "$work/shot.png"
+  # Each run has a log and a picture of its own: the second run's wait must
+  # not find the line the first one wrote before the new game has even
+  # opened its log (it would stop the game as it starts).
+  name="${driver:-default}"
+  log="$work/log-$name" shot="$work/shot-$name.png"
   status=0
   SDL_RENDER_DRIVER="$driver" timeout 240 "$bin" --sample physics --fullscreen --profile "$work/profile" \
-    --screenshot-at 1 "$work/shot.png" >"$work/log" 2>&1 &
+    --screenshot-at 1 "$shot" >"$log" 2>&1 &
   pid=$!
   # The shot comes after a second of game time, however long a loaded machine
   # takes to start the game and get there; the time limit above ends a run
   # that hangs.
-  until grep -q "screenshot written" "$work/log" 2>/dev/null; do
+  until grep -q "screenshot written" "$log" 2>/dev/null; do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.3
   done
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" || status=$?
-  if [[ $status -ne 0 ]] || ! grep -q "screenshot written" "$work/log"; then
-    echo "renderer '${driver:-default}': exit status $status, no screenshot"; cat "$work/log"; exit 1
+  if [[ $status -ne 0 ]] || ! grep -q "screenshot written" "$log"; then
+    echo "renderer '$name': exit status $status, no screenshot"; cat "$log"; exit 1
   fi
-  PYTHONPATH="$(dirname "$0")/tools" python3 - "$work/shot.png" "${driver:-default}" <<'PY'
+  PYTHONPATH="$(dirname "$0")/tools" python3 - "$shot" "$name" <<'PY'
 import sys
 from png import read_png
 width, height, bpp, rows = read_png(sys.argv[1])
