@@ -83,7 +83,8 @@ void BM_MatchFrame(benchmark::State& state) {
 // the dynamic bodies pushed every step. The push is in Box2D's metres (1.5
 // units' worth of impulse). Static items are laid out as the game built them
 // before they shared their cells' bodies: each circle on a static body of its
-// own, so the floor stays the world our layer is measured against.
+// own, so the floor stays the world our layer is measured against (the
+// circles our layer keeps outside Box2D are laid out so too).
 void BM_BareStepOfTheSameBodies(benchmark::State& state) {
   Log::SetLevel(LogLevel::Warn);
   Arena arena(static_cast<int>(state.range(0)));
@@ -96,6 +97,20 @@ void BM_BareStepOfTheSameBodies(benchmark::State& state) {
   for (const b2Body* b = source.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
   std::vector<b2Body*> blobs;
   long fixtures = 0;
+  // The static trigger circles, which our layer keeps outside Box2D: each a
+  // sensor on a static body of its own, as the game once built them.
+  arena.physics->ForEachNativeCircle([&](Collider&, glm::vec2 centre, float radius) {
+    b2CircleShape circle;
+    circle.m_radius = radius;
+    b2FixtureDef fd;
+    fd.shape = &circle;
+    fd.isSensor = true;
+    fd.density = 0.0f;
+    b2BodyDef def;
+    def.position.Set(centre.x, centre.y);
+    world.CreateBody(&def)->CreateFixture(&fd);
+    ++fixtures;
+  });
   for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
     const b2Body& from = **it;
     if (from.GetType() == b2_staticBody) {

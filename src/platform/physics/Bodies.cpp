@@ -179,11 +179,15 @@ void Collider::OnDestroy() {
 void Collider::SetTrigger(bool trigger) {
   if (isTrigger_ == trigger) return;
   isTrigger_ = trigger;
-  if (!trigger && !triggerContacts_.empty()) {
-    // A trigger the layer kept contacts for turns solid: built anew, so
-    // Box2D makes contacts of its pairs (they begin again).
-    Refresh();
-    return;
+  if (isStatic_ && IsLive()) {
+    // A static circle moves between Box2D and the layer's own circles: built
+    // anew where it now belongs (its pairs begin again).
+    glm::vec2 centre;
+    float radius;
+    if (circle_ != kNoCircle || CircleShape(ComputeFrame(), centre, radius)) {
+      Refresh();
+      return;
+    }
   }
   for (b2Fixture* f : fixtures_) {
     f->SetSensor(trigger);
@@ -214,6 +218,10 @@ void Collider::Refresh() {
 
 void Collider::ShapeChanged() {
   if (!IsLive()) return;
+  if (circle_ != kNoCircle) {
+    UpdateCircle();
+    return;
+  }
   if (!UpdateShapes(ComputeFrame(), fixtures_)) {
     Refresh();
     return;
@@ -243,8 +251,21 @@ void Collider::Build() {
     attachedRigidbody_ = target;
     isStatic_ = false;
   } else {
-    body_ = world_->StaticBodyAt(glm::vec2(gameObject().transform.Position()));
     isStatic_ = true;
+    body_ = nullptr;
+    glm::vec2 centre;
+    float radius;
+    if (isTrigger_ && CircleShape(ComputeFrame(), centre, radius)) {
+      // A static trigger circle: kept by the layer, not built in Box2D.
+      cachedLayer_ = gameObject().layer();
+      circle_ = world_->AddCircle(*this, centre, radius);
+      world_->WakeAroundCircle(circle_);
+      CaptureState();
+      world_->IndexAdd(*this);
+      world_->Follow(*this);
+      return;
+    }
+    body_ = world_->StaticBodyAt(glm::vec2(gameObject().transform.Position()));
   }
 
   std::vector<std::unique_ptr<b2Shape>> shapes;
@@ -280,11 +301,13 @@ void Collider::Build() {
 }
 
 void Collider::Teardown() {
+  touching_.clear();
   if (world_) {
-    world_->DropTriggerContacts(*this);
     world_->Unfollow(*this);
     world_->IndexRemove(*this);
+    if (circle_ != kNoCircle) world_->RemoveCircle(circle_);
   }
+  circle_ = kNoCircle;
   if (body_ && world_) {
     for (b2Fixture* f : fixtures_) body_->DestroyFixture(f);
     if (attachedRigidbody_) {
@@ -300,8 +323,8 @@ void Collider::Teardown() {
 }
 
 void Collider::ForgetBody() {
+  touching_.clear();
   if (world_) {
-    world_->DropTriggerContacts(*this);
     world_->Unfollow(*this);
     world_->IndexRemove(*this);
   }
@@ -317,11 +340,16 @@ Collider::ShapeFrame Collider::ComputeFrame() const {
   // rotation and scale applied, then the local transforms down to this object.
   const GameObject* bodyObject = attachedRigidbody_ ? &attachedRigidbody_->gameObject() : &gameObject();
   const Transform& bt = bodyObject->transform;
-  const float angle = body_ ? body_->GetAngle() : WorldAngle(bt);
+  // Static colliders sit unturned in world space (their cell's body has angle 0).
+  const float angle = body_ ? body_->GetAngle() : (isStatic_ ? 0.0f : WorldAngle(bt));
   const glm::quat undo = glm::angleAxis(-angle, glm::vec3(0.0f, 0.0f, 1.0f));
   glm::mat4 m = glm::scale(glm::mat4(1.0f), glm::vec3(kMetresPerUnit));
   // A static collider sits on its cell's body (angle 0): its place within it too.
-  if (isStatic_ && body_) m = glm::translate(m, glm::vec3(glm::vec2(bt.Position()) - ToUnits(body_->GetPosition()), 0.0f));
+  // A static trigger circle has no body: world space itself.
+  if (isStatic_) {
+    const glm::vec2 origin = body_ ? ToUnits(body_->GetPosition()) : glm::vec2(0.0f);
+    m = glm::translate(m, glm::vec3(glm::vec2(bt.Position()) - origin, 0.0f));
+  }
   m = m * glm::mat4_cast(undo * bt.Rotation());
   m = glm::scale(m, bt.LossyScale());
   if (bodyObject != &gameObject()) {
@@ -371,9 +399,27 @@ void Collider::ApplyFilter() {
   }
   cachedLayer_ = layer;
   for (b2Fixture* f : fixtures_) f->Refilter();  // the world's contact filter re-reads the layer
-  if (world_ && !triggerContacts_.empty()) world_->state_->triggers.refilter = true;
+  if (world_ && circle_ != kNoCircle) {
+    const OwnCircle& c = world_->state_->circles.pool[circle_];
+    world_->MoveCircle(circle_, glm::vec2(c.centre.x, c.centre.y), c.radius, layer);
+  }
   if (world_ && queryLayer_ != layer && IsLive()) world_->IndexAdd(*this);  // filed under the new layer
   if (Watch* w = world_ ? world_->WatchOf(*this) : nullptr; w && w->object) w->layer = layer;
+}
+
+bool Collider::KeptCircleRadius(float& radius) const {
+  if (circle_ == kNoCircle || !world_) return false;
+  radius = world_->state_->circles.pool[circle_].radius;
+  return true;
+}
+
+void Collider::UpdateCircle() {
+  glm::vec2 centre;
+  float radius;
+  if (!CircleShape(ComputeFrame(), centre, radius)) return;
+  world_->MoveCircle(circle_, centre, radius, cachedLayer_);
+  TouchQueryIndex();
+  world_->WakeAroundCircle(circle_);
 }
 
 void Collider::ClearWatch() {
@@ -393,6 +439,11 @@ void Collider::SyncBeforeStep() {
     const Transform& t = self.transform;
     const bool moved = !s || t.localPosition() != s->position || t.localRotation() != s->rotation;
     if (!moved && t.localScale() == s->scale) return;
+    if (circle_ != kNoCircle) {
+      UpdateCircle();
+      CaptureState();
+      return;
+    }
     if (moved && world_->StaticBodyAt(glm::vec2(t.Position())) != body_) {
       Refresh();  // into another cell's body
       return;
@@ -444,8 +495,15 @@ void CircleCollider2D::SetRadius(float radius) {
 }
 
 float CircleCollider2D::WorldRadius() const {
+  if (float r = 0.0f; KeptCircleRadius(r)) return ToUnits(r);
   const auto& f = NativeFixtures();
   return f.empty() ? 0.0f : ToUnits(f.front()->GetShape()->m_radius);
+}
+
+bool CircleCollider2D::CircleShape(const ShapeFrame& frame, glm::vec2& centre, float& radius) const {
+  centre = Apply(frame.m, offset());
+  radius = std::max(0.0f, radius_ * frame.scale);
+  return true;
 }
 
 void CircleCollider2D::CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const {
@@ -671,7 +729,7 @@ void Rigidbody2D::SetBodyType(BodyType type) {
   bodyType_ = type;
   if (body_) {
     // Box2D drops every contact of the body; the layer's go too.
-    for (Collider* c : colliders_) world_->DropTriggerContacts(*c);
+    for (Collider* c : colliders_) c->touching_.clear();
     body_->SetType(ToB2(type));
     ApplyMass();
     TouchQueryIndex();

@@ -23,24 +23,28 @@
 //   its own nodes. A body with fixedRotation off writes its angle back as a
 //   rotation about the view axis (replacing any other rotation of the object).
 // - Contacts are recorded during the step and handed out after it, never from
-//   inside Box2D: first trigger enters and collision begins in the order Box2D
-//   found them, then one stay per touching non-trigger pair of colliders, in
-//   the order of the colliders' creation ids. A pair that begins touching gets
-//   its begin and then its stay in the same step.
-// - Contacts between a static trigger circle (a food item) and a collider on
-//   a body are kept by the layer itself rather than as Box2D contacts: Box2D
-//   still finds the pairs (its broad phase holds every fixture), but hands
-//   them to the layer, which tests the overlaps and orders the begins among
-//   Box2D's own by the moment each pair was found, as Box2D orders its list.
+//   inside Box2D: first every trigger enter and collision begin, then one stay
+//   per touching non-trigger pair of colliders. The two colliders of a pair
+//   are ordered (one on a body before a static one, otherwise the older
+//   first), and both lists are sorted by the first collider's creation id,
+//   then the second's, then the fixtures' places in their colliders: the
+//   order is the layer's own, whatever order Box2D finds pairs in. A pair that
+//   begins touching gets its begin and then its stay in the same step.
+// - Static trigger circles (food and the other arena items) are not in Box2D:
+//   the layer files them in a grid of its own, and before each step every
+//   fixture on an awake dynamic body looks there for the circles it touches
+//   (at the positions Box2D's own collide pass of that step uses, with
+//   b2TestOverlap's answer). A circle moved or resized keeps its pairs, as a
+//   moving body does; one shown again begins again.
 // - Each callback goes to the enabled components of the collider's object
 //   and, when the collider sits on a child node of its body's object, also to
 //   the components of the body's object (each component once). Nothing more
 //   is handed out for a pair once either collider has stopped (its object was
 //   deactivated or the collider disabled by an earlier callback).
-// - A collider with no Rigidbody2D on its object or an ancestor is static: it
-//   joins the world's static body for its area (a cell of the plane), so
-//   thousands of items add fixtures, not bodies, to what every step walks. A
-//   static collider moved into another cell is built anew there (a trigger
+// - A collider with no Rigidbody2D on its object or an ancestor is static. A
+//   static trigger circle is kept by the layer (above); any other static
+//   collider joins the world's static body for its area (a cell of the
+//   plane) and is built anew there when moved into another cell (a trigger
 //   already overlapping it then begins again). A collider on a child node of
 //   a body's object joins that body.
 // - Colliders and bodies exist in the world only while active and enabled.
@@ -76,9 +80,18 @@ class Rigidbody2D;
 // The layer's own machinery (PhysicsInternal.h, beside the implementation).
 namespace physics_internal {
 struct AttachedChain;
+struct ContactKey;
 struct ParentFrame;
 struct Watch;
 struct WorldState;
+// A static trigger circle touched by a fixture of a collider on a body: the
+// fixture's part (PartOf), the circle's slot in the world's pool and that
+// slot's use count when the pair began.
+struct Touch {
+  uint32_t part;
+  uint32_t circle;
+  uint32_t gen;
+};
 }  // namespace physics_internal
 
 // ---------------------------------------------------------------- layers
@@ -129,12 +142,13 @@ class Collider : public Component {
   // The body component this collider is part of; null for a static collider.
   Rigidbody2D* attachedRigidbody() const { return attachedRigidbody_; }
   // Present in the world: active, enabled and built.
-  bool IsLive() const { return !fixtures_.empty(); }
+  bool IsLive() const { return !fixtures_.empty() || circle_ != kNoCircle; }
   // Order of creation within the world; queries and stays are sorted by it.
   uint64_t id() const { return id_; }
   // Rebuilds the collider from its object's current transform and parents.
   void Refresh();
-  // Underlying fixtures (platform code only).
+  // Underlying fixtures (platform code only); none for a static trigger
+  // circle, which the layer keeps outside Box2D.
   const std::vector<b2Fixture*>& NativeFixtures() const { return fixtures_; }
 
   void Awake() override;
@@ -154,8 +168,15 @@ class Collider : public Component {
   virtual void CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const = 0;
   // ... or updates the existing fixtures' shapes in place; false asks for a rebuild.
   virtual bool UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const = 0;
+  // A single circle: its centre and radius in body space (metres). Static
+  // trigger circles are kept by the layer itself.
+  virtual bool CircleShape(const ShapeFrame& /*frame*/, glm::vec2& /*centre*/, float& /*radius*/) const {
+    return false;
+  }
   // Shape parameters changed: resize now if live.
   void ShapeChanged();
+  // Kept by the layer as a static trigger circle: its radius in metres.
+  bool KeptCircleRadius(float& radius) const;
 
  private:
   friend class PhysicsWorld;
@@ -175,6 +196,10 @@ class Collider : public Component {
   void ApplyFilter();
   // Empties the world's per-step record of this collider (it left the world).
   void ClearWatch();
+  // A static trigger circle's place and size, from its object, into the world's grid.
+  void UpdateCircle();
+
+  static constexpr uint32_t kNoCircle = 0xFFFFFFFFu;
 
   PhysicsWorld* world_ = nullptr;
   size_t registryIndex_ = 0;
@@ -196,8 +221,11 @@ class Collider : public Component {
   bool queryMoving_ = false;
   // Only for a collider on a child node of a body's object: the nodes in between.
   std::unique_ptr<physics_internal::AttachedChain> chain_;
-  // The layer's own trigger contacts this collider is part of (slots in the world's pool).
-  std::vector<uint32_t> triggerContacts_;
+  // A static trigger circle: its slot in the world's circle pool.
+  uint32_t circle_ = kNoCircle;
+  // A collider on a dynamic body: the static trigger circles it touched at
+  // the last step its body was awake in, sorted.
+  std::vector<physics_internal::Touch> touching_;
 };
 
 // ---------------------------------------------------------------- shapes
@@ -214,6 +242,7 @@ class CircleCollider2D : public Collider {
  protected:
   void CreateShapes(const ShapeFrame& frame, std::vector<std::unique_ptr<b2Shape>>& out) const override;
   bool UpdateShapes(const ShapeFrame& frame, const std::vector<b2Fixture*>& fixtures) const override;
+  bool CircleShape(const ShapeFrame& frame, glm::vec2& centre, float& radius) const override;
 
  private:
   float radius_;
@@ -366,11 +395,9 @@ struct PhysicsSettings {
   bool allowSleep = false;
   // Overlap queries also find trigger colliders.
   bool queriesHitTriggers = true;
-  // Pairs of a static trigger circle and a collider on a body are kept by the
-  // layer (see the top of this header) instead of as Box2D contacts; the
-  // contacts handed out are the same, in the same order. Read when a pair is
-  // found: pairs found before a change keep the way they were kept.
-  bool ownTriggerContacts = true;
+  // Tests only: the fixtures on bodies test every static trigger circle
+  // instead of those the grid names, a brute-force reference for it.
+  bool bruteForceCircles = false;
 };
 
 // One contact handed out (both sides of a pair count as one), for tests
@@ -440,6 +467,10 @@ class PhysicsWorld : public EngineSystem, private TransformWatcher {
   const PhysicsCounters& Counters() const { return counters_; }
   Engine& engine() const { return engine_; }
   b2World& NativeWorld() { return *world_; }
+  // The static trigger circles the layer keeps outside Box2D (platform code
+  // only) as of their last sync: centre and radius in Box2D's metres.
+  void ForEachNativeCircle(const std::function<void(Collider& collider, glm::vec2 centre, float radius)>& fn) const;
+  size_t NativeCircleCount() const;
   // True while contacts are being handed out.
   bool IsDispatching() const { return dispatching_; }
   // Hears of every contact handed out (null: nobody).
@@ -478,19 +509,24 @@ class PhysicsWorld : public EngineSystem, private TransformWatcher {
   void IndexTouch(int layer);
   void BuildQueryLayer(int layer);
   void RecordBegin(void* contact);
-  // The contact filter, which also sees every pair Box2D is about to make a
-  // contact of: static trigger circles' pairs become the layer's own.
   bool FilterPair(b2Fixture* fixtureA, b2Fixture* fixtureB);
-  void NoteNewContact();
-  void AddTriggerContact(b2Fixture* fixtureA, b2Fixture* fixtureB);
-  void RemoveTriggerContact(uint32_t slot);
-  void DropTriggerContacts(Collider& collider);
-  void CollideTriggerContacts();
+  // The static trigger circles: filing one (or moving it), taking it out,
+  // and the per-step search of the fixtures on bodies for those they touch.
+  uint32_t AddCircle(Collider& collider, glm::vec2 centre, float radius);
+  void MoveCircle(uint32_t slot, glm::vec2 centre, float radius, int layer);
+  void RemoveCircle(uint32_t slot);
+  void FileCircle(uint32_t slot);
+  void UnfileCircle(uint32_t slot);
+  void GrowCircleGrid(int x0, int x1, int y0, int y1);
+  void CollideCircles();
+  void WakeAroundCircle(uint32_t slot);
   void Observe(DispatchedContact::Kind kind, const Collider& a, const Collider& b);
   void Dispatch();
   void DeliverTrigger(Collider& self, Collider& other);
   void DeliverCollision(Collider& self, Collider& other, Collision& collision, bool stay);
   static Collision MakeCollision(void* contact, Collider& a, Collider& b);
+  // A Box2D contact's colliders in the order they are handed out, and its key.
+  static bool KeyOf(void* contact, Collider*& a, Collider*& b, physics_internal::ContactKey& key);
   void Compact();
 
   Engine& engine_;

@@ -86,66 +86,101 @@ struct Watch {
 
 // ---------------------------------------------------------------- contact events
 
+// Where a contact sits on each collider: its fixture's place in the
+// collider's list and the shape's child (0 for the layer's own circles), so
+// that two contacts between the same colliders have an order of their own.
+inline uint32_t PartOf(uint32_t fixtureIndex, int32 child) {
+  return (fixtureIndex << 16) | (static_cast<uint32_t>(child) & 0xFFFFu);
+}
+
+// The order every contact is handed out in, begins and stays alike: by the
+// two colliders' creation ids, then by the parts. The colliders of a pair are
+// put in a fixed order first (see PairOrder in PhysicsWorld.cpp).
+struct ContactKey {
+  uint64_t idA = 0, idB = 0;
+  uint32_t partA = 0, partB = 0;
+  uint32_t seq = 0;  // when recorded in the step, for a contact that begins twice (Box2D's TOI pass)
+  bool operator<(const ContactKey& o) const {
+    if (idA != o.idA) return idA < o.idA;
+    if (idB != o.idB) return idB < o.idB;
+    if (partA != o.partA) return partA < o.partA;
+    if (partB != o.partB) return partB < o.partB;
+    return seq < o.seq;
+  }
+};
+
 struct BeginEvent {
+  ContactKey key;
   Collider* a;
   Collider* b;
   bool sensor;
   Collision onA;  // as seen by a; b's view is derived
-  uint64_t found = 0;  // when the pair was found (see TriggerContacts)
 };
 
 struct StayEvent {
-  uint64_t idA, idB;
-  size_t seq;  // position in the contact list, to order multi-fixture pairs
+  ContactKey key;
   Collider* a;
   Collider* b;
   Collision onA;
 };
 
-// ---------------------------------------------------------------- trigger contacts
+// ---------------------------------------------------------------- static trigger circles
 
-// A pair of a static trigger circle and a one-part fixture on a body, kept by
-// the layer instead of as a Box2D contact. Its fixtures are in the order
-// Box2D's contact would have them (the circle second unless both are circles).
-struct TriggerContact {
-  b2Fixture* fixtureA = nullptr;
-  b2Fixture* fixtureB = nullptr;
-  Collider* a = nullptr;
-  Collider* b = nullptr;
-  int32 proxyA = 0, proxyB = 0;  // broad-phase proxies, for the fattened boxes
-  uint64_t found = 0;
-  uint32_t prev = 0, next = 0;     // the list, most recently found first
-  uint32_t slotA = 0, slotB = 0;   // places in a's and b's triggerContacts_
-  bool touching = false;
+// Static trigger circles (food, mega food, ghost bonuses, portals, a dropped
+// bomb) are not in Box2D: the layer keeps them in a grid of its own, so
+// showing or hiding one is a few vector operations, and the fixtures on
+// dynamic bodies look for the circles they touch once per step.
+//
+// One circle in the pool. gen counts the slot's uses, so a pair remembered
+// by a body's collider from an earlier use of the slot is told apart.
+struct OwnCircle {
+  Collider* collider = nullptr;  // null: a free slot
+  b2Vec2 centre{0.0f, 0.0f};     // metres, world space
+  float radius = 0.0f;           // metres
+  LayerMask layerBit = 0;        // of its layer as of the last sync
+  uint32_t gen = 0;
+  int x0 = 0, x1 = -1, y0 = 0, y1 = -1;  // grid cells it is filed in
 };
 
-inline constexpr uint32_t kNoContact = 0xFFFFFFFFu;
+// A circle as filed in one grid cell: what a search needs without touching
+// the pool. x0, y0: the circle's first cell, so a search that covers several
+// of its cells takes it from one only.
+struct CircleEntry {
+  float x, y, r;
+  LayerMask layerBit;
+  uint32_t slot;
+  uint16_t x0, y0;
+};
 
-// Box2D keeps its contacts in a list, the most recently made first, and its
-// collide pass hands out begins in that order; the game's outcomes depend on
-// it (which of two blobs eats an item, the order hidden items come back in).
-// So every pair Box2D makes a contact of or hands to the layer gets a number
-// in the order they were found: the layer's contacts are walked in the same
-// order, and their begins merged with Box2D's by that number.
-struct TriggerContacts {
-  std::vector<TriggerContact> pool;
+// A uniform grid of square cells over the circles' boxes, widened as circles
+// appear farther out (at most kCircleGridSide cells along a side; beyond that
+// the outer cells take everything further out).
+inline constexpr float kCircleCell = 2.0f;  // metres (16 world units)
+inline constexpr int kCircleGridSide = 4096;
+// Boxes are widened by this much (metres) before they are compared, so the
+// exact test decides every pair whose boxes come near: more than its tolerance.
+inline constexpr float kCircleMargin = 1e-3f;
+
+struct CircleGrid {
+  int ox = 0, oy = 0;  // index of the first cell along each axis
+  int nx = 0, ny = 0;
+  std::vector<std::vector<CircleEntry>> cells;  // nx * ny, row by row
+  std::vector<OwnCircle> pool;
   std::vector<uint32_t> freeSlots;
-  uint32_t head = kNoContact;
-  uint64_t found = 0;  // pairs found so far
-  // Box2D's own contacts: when each was found. A pair passed to Box2D is
-  // noted as pending and tied to the contact at the head of Box2D's list at
-  // the next call that can see it (Box2D makes the contact right after).
-  std::unordered_map<const b2Contact*, uint64_t> foundOf;
-  struct Pending {
-    const b2Fixture* a = nullptr;
-    const b2Fixture* b = nullptr;
-    uint64_t found = 0;
-  } pending;
-  bool collidePass = false;  // inside Box2D's collide pass, run by the layer
-  bool refilter = false;     // a collider's filter changed: recheck every pair
-  std::vector<BeginEvent> begins;
-  std::vector<BeginEvent> merged;
+  size_t live = 0;
+  uint64_t stamp = 0;  // per search
 };
+
+// The circles a body's collider touched at the last step it was checked in,
+// sorted (see Touch in Physics.h).
+inline bool operator<(const Touch& x, const Touch& y) {
+  if (x.part != y.part) return x.part < y.part;
+  if (x.circle != y.circle) return x.circle < y.circle;
+  return x.gen < y.gen;
+}
+inline bool operator==(const Touch& x, const Touch& y) {
+  return x.part == y.part && x.circle == y.circle && x.gen == y.gen;
+}
 
 // ---------------------------------------------------------------- world state
 
@@ -216,7 +251,9 @@ struct WorldState {
   std::unordered_map<uint64_t, b2Body*> staticCells;  // by cell key
   std::vector<BeginEvent> begins;
   std::vector<StayEvent> stays;
-  TriggerContacts triggers;
+  uint32_t beginSeq = 0;
+  CircleGrid circles;
+  std::vector<Touch> touchScratch;
   std::vector<Collider*> queryScratch;
 };
 

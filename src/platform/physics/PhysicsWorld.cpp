@@ -26,43 +26,12 @@ Collider* ColliderOf(const b2Fixture* fixture) {
 
 bool ValidLayer(int layer) { return layer >= 0 && layer < kLayerCount; }
 
-// Box2D looks for new pairs at the start of a step only when a fixture was
-// made since the last one (b2World's private m_newContacts). The layer runs
-// the start of the step itself (see OnPhysicsStep), so it reads that flag; an
-// explicit instantiation may name a private member.
-template <typename Tag, typename Tag::Type Member>
-struct PrivateMember {
-  friend typename Tag::Type Get(Tag) { return Member; }
-};
-struct NewContactsFlag {
-  using Type = bool b2World::*;
-  friend Type Get(NewContactsFlag);
-};
-template struct PrivateMember<NewContactsFlag, &b2World::m_newContacts>;
-
-// A static trigger circle: one side of the pairs the layer keeps itself.
-bool IsStaticTriggerCircle(const b2Fixture* f) {
-  return f->IsSensor() && f->GetType() == b2Shape::e_circle && f->GetBody()->GetType() == b2_staticBody;
-}
-
-// Box2D makes no contact between two edges or chains.
-bool IsEdgeLike(const b2Fixture* f) {
-  return f->GetType() == b2Shape::e_edge || f->GetType() == b2Shape::e_chain;
-}
-
-// b2Body::ShouldCollide, which Box2D keeps to itself: at least one body is
-// dynamic and no joint between them rules the contact out.
-bool BodiesMayTouch(const b2Body* a, const b2Body* b) {
-  if (a->GetType() != b2_dynamicBody && b->GetType() != b2_dynamicBody) return false;
-  for (const b2JointEdge* j = b->GetJointList(); j; j = j->next) {
-    if (j->other == a && !j->joint->GetCollideConnected()) return false;
+// A fixture's place in its collider's list.
+uint32_t FixtureIndex(const std::vector<b2Fixture*>& fixtures, const b2Fixture* f) {
+  for (size_t i = 0; i < fixtures.size(); ++i) {
+    if (fixtures[i] == f) return static_cast<uint32_t>(i);
   }
-  return true;
-}
-
-int32 ProxyOf(const b2Fixture* f) {
-  // GetAABB hands out the first member of the fixture's proxy record.
-  return reinterpret_cast<const b2FixtureProxy*>(&f->GetAABB(0))->proxyId;
+  return 0;
 }
 
 }  // namespace
@@ -118,7 +87,8 @@ PhysicsWorld::~PhysicsWorld() {
   // Components may outlive the world: they forget it, and b2World frees the rest.
   for (Collider* c : colliders_) {
     if (!c) continue;
-    c->triggerContacts_.clear();
+    c->touching_.clear();
+    c->circle_ = Collider::kNoCircle;
     if (c->isStatic_ && c->gameObject().transform.watcher() == this) c->gameObject().transform.SetWatcher(nullptr);
     c->fixtures_.clear();
     c->body_ = nullptr;
@@ -271,31 +241,12 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
   }
   SyncColliders();
   state_->begins.clear();
+  state_->beginSeq = 0;
+  // The static trigger circles first, at the positions the collide pass at
+  // the start of Box2D's step uses for its own contacts.
+  CollideCircles();
   stepping_ = true;
-  // The start of Box2D's step, run here so the layer's own contacts take
-  // their turn in it: the search for new pairs (when Box2D would run it) and
-  // the collide pass over Box2D's contacts, then over the layer's. The step
-  // then finds nothing new to search, and its own collide pass finds every
-  // contact as this one left it: no begin comes twice.
-  TriggerContacts& triggers = state_->triggers;
-  auto& contacts = const_cast<b2ContactManager&>(world_->GetContactManager());
-  if ((*world_).*Get(NewContactsFlag{})) contacts.FindNewContacts();
-  NoteNewContact();
-  triggers.collidePass = true;
-  contacts.Collide();
-  triggers.collidePass = false;
-  CollideTriggerContacts();
   world_->Step(fixedDeltaTime, settings_.velocityIterations, settings_.positionIterations);
-  NoteNewContact();
-  // Box2D frees contacts without a word: the numbers of gone ones are let go
-  // now and then (a new contact at a reused address is numbered anew anyway).
-  if (triggers.foundOf.size() > 2 * static_cast<size_t>(world_->GetContactCount()) + 256) {
-    std::unordered_map<const b2Contact*, uint64_t> live;
-    for (const b2Contact* c = world_->GetContactList(); c; c = c->GetNext()) {
-      if (const auto it = triggers.foundOf.find(c); it != triggers.foundOf.end()) live.emplace(c, it->second);
-    }
-    triggers.foundOf.swap(live);
-  }
   stepping_ = false;
   ++counters_.steps;
   ParentFrame frame;
@@ -407,218 +358,305 @@ Collision PhysicsWorld::MakeCollision(void* contactPtr, Collider& a, Collider& b
   return c;
 }
 
-void PhysicsWorld::RecordBegin(void* contactPtr) {
+namespace {
+// The colliders of a pair in the order they are handed out: one on a body
+// before a static one, otherwise the older first.
+bool GoesFirst(const Collider& a, const Collider& b) {
+  const bool bodyA = a.attachedRigidbody() != nullptr, bodyB = b.attachedRigidbody() != nullptr;
+  if (bodyA != bodyB) return bodyA;
+  return a.id() < b.id();
+}
+}  // namespace
+
+bool PhysicsWorld::KeyOf(void* contactPtr, Collider*& a, Collider*& b, ContactKey& key) {
   auto* contact = static_cast<b2Contact*>(contactPtr);
-  NoteNewContact();
-  Collider* a = ColliderOf(contact->GetFixtureA());
-  Collider* b = ColliderOf(contact->GetFixtureB());
-  if (!a || !b || a == b) return;
-  const bool sensor = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
-  uint64_t found = 0;
-  if (state_->triggers.collidePass) {
-    const auto it = state_->triggers.foundOf.find(contact);
-    if (it != state_->triggers.foundOf.end()) {
-      found = it->second;
-    } else {
-      static bool warned = false;
-      if (!warned) Log::Error("PhysicsWorld: a contact began that was never seen being made; its begin may come out of order");
-      warned = true;
-    }
+  const b2Fixture* fa = contact->GetFixtureA();
+  const b2Fixture* fb = contact->GetFixtureB();
+  a = ColliderOf(fa);
+  b = ColliderOf(fb);
+  if (!a || !b || a == b) return false;
+  int32 childA = contact->GetChildIndexA(), childB = contact->GetChildIndexB();
+  if (!GoesFirst(*a, *b)) {
+    std::swap(a, b);
+    std::swap(fa, fb);
+    std::swap(childA, childB);
   }
-  state_->begins.push_back(BeginEvent{a, b, sensor, sensor ? Collision{} : MakeCollision(contact, *a, *b), found});
+  key.idA = a->id();
+  key.idB = b->id();
+  key.partA = PartOf(FixtureIndex(a->fixtures_, fa), childA);
+  key.partB = PartOf(FixtureIndex(b->fixtures_, fb), childB);
+  return true;
 }
 
-// ---------------------------------------------------------------- trigger contacts
+void PhysicsWorld::RecordBegin(void* contactPtr) {
+  auto* contact = static_cast<b2Contact*>(contactPtr);
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  ContactKey key;
+  if (!KeyOf(contact, a, b, key)) return;
+  key.seq = state_->beginSeq++;
+  const bool sensor = contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor();
+  state_->begins.push_back(BeginEvent{key, a, b, sensor, sensor ? Collision{} : MakeCollision(contact, *a, *b)});
+}
 
 bool PhysicsWorld::FilterPair(b2Fixture* fixtureA, b2Fixture* fixtureB) {
   const Collider* a = ColliderOf(fixtureA);
   const Collider* b = ColliderOf(fixtureB);
-  const bool pass = !a || !b || (CollisionMask(a->cachedLayer_) & LayerBit(b->cachedLayer_)) != 0;
-  TriggerContacts& t = state_->triggers;
-  // Box2D's collide pass rechecks a pair it already holds: nothing is made.
-  if (t.collidePass) return pass;
-  // Otherwise Box2D found a new pair and makes a contact if this says yes.
-  NoteNewContact();
-  if (!pass) return false;
-  if (settings_.ownTriggerContacts && a && b) {
-    const bool staticA = IsStaticTriggerCircle(fixtureA), staticB = IsStaticTriggerCircle(fixtureB);
-    const b2Fixture* other = staticA ? fixtureB : fixtureA;
-    if (staticA != staticB && other->GetShape()->GetChildCount() == 1) {
-      AddTriggerContact(fixtureA, fixtureB);
-      return false;
+  return !a || !b || (CollisionMask(a->cachedLayer_) & LayerBit(b->cachedLayer_)) != 0;
+}
+
+// ---------------------------------------------------------------- static trigger circles
+
+namespace {
+int CellIndex(float metres) {
+  // Far-off positions share the outermost cells rather than overflow.
+  return static_cast<int>(std::clamp(std::floor(metres / kCircleCell), -1.0e8f, 1.0e8f));
+}
+}  // namespace
+
+void PhysicsWorld::GrowCircleGrid(int x0, int x1, int y0, int y1) {
+  CircleGrid& g = state_->circles;
+  if (g.nx > 0 && x0 >= g.ox && x1 < g.ox + g.nx && y0 >= g.oy && y1 < g.oy + g.ny) return;
+  if (g.nx == kCircleGridSide && g.ny == kCircleGridSide) return;  // as large as it gets: the edges take the rest
+  // The needed span and as much again around it, so a field filled from its
+  // middle out grows a few times, not once per circle.
+  int lx = x0, hx = x1, ly = y0, hy = y1;
+  if (g.nx > 0) {
+    lx = std::min(lx, g.ox);
+    hx = std::max(hx, g.ox + g.nx - 1);
+    ly = std::min(ly, g.oy);
+    hy = std::max(hy, g.oy + g.ny - 1);
+  }
+  const auto widen = [](int& lo, int& hi) {
+    const long span = static_cast<long>(hi) - lo + 1;
+    const long side = std::min<long>(kCircleGridSide, std::max<long>(16, 2 * span));
+    const long extra = side - span;
+    if (extra <= 0) {
+      // Wider than the grid may be: centred on the span.
+      const long mid = (static_cast<long>(lo) + hi) / 2;
+      lo = static_cast<int>(mid - kCircleGridSide / 2);
+      hi = lo + kCircleGridSide - 1;
+      return;
     }
-  }
-  if (!(IsEdgeLike(fixtureA) && IsEdgeLike(fixtureB))) t.pending = {fixtureA, fixtureB, ++t.found};
-  return true;
-}
-
-void PhysicsWorld::NoteNewContact() {
-  TriggerContacts& t = state_->triggers;
-  if (!t.pending.a) return;
-  const b2Contact* head = world_->GetContactList();
-  const bool made = head && ((head->GetFixtureA() == t.pending.a && head->GetFixtureB() == t.pending.b) ||
-                             (head->GetFixtureA() == t.pending.b && head->GetFixtureB() == t.pending.a));
-  if (made) {
-    t.foundOf[head] = t.pending.found;
-  } else {
-    static bool warned = false;
-    if (!warned) Log::Error("PhysicsWorld: Box2D made no contact of a pair it was allowed to");
-    warned = true;
-  }
-  t.pending = {};
-}
-
-void PhysicsWorld::AddTriggerContact(b2Fixture* fixtureA, b2Fixture* fixtureB) {
-  TriggerContacts& t = state_->triggers;
-  // As Box2D's contact would hold them: a circle goes second unless both are.
-  if (fixtureA->GetType() == b2Shape::e_circle && fixtureB->GetType() != b2Shape::e_circle) {
-    std::swap(fixtureA, fixtureB);
-  }
-  Collider* a = ColliderOf(fixtureA);
-  Collider* b = ColliderOf(fixtureB);
-  // Box2D reports a pair again whenever a proxy moves: one contact per pair.
-  Collider& item = IsStaticTriggerCircle(fixtureA) ? *a : *b;
-  for (const uint32_t slot : item.triggerContacts_) {
-    const TriggerContact& e = t.pool[slot];
-    if (e.fixtureA == fixtureA && e.fixtureB == fixtureB) return;
-  }
-  uint32_t slot;
-  if (!t.freeSlots.empty()) {
-    slot = t.freeSlots.back();
-    t.freeSlots.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(t.pool.size());
-    t.pool.emplace_back();
-  }
-  TriggerContact& e = t.pool[slot];
-  e = TriggerContact{};
-  e.fixtureA = fixtureA;
-  e.fixtureB = fixtureB;
-  e.a = a;
-  e.b = b;
-  e.proxyA = ProxyOf(fixtureA);
-  e.proxyB = ProxyOf(fixtureB);
-  e.found = ++t.found;
-  e.prev = kNoContact;
-  e.next = t.head;
-  if (t.head != kNoContact) t.pool[t.head].prev = slot;
-  t.head = slot;
-  e.slotA = static_cast<uint32_t>(a->triggerContacts_.size());
-  a->triggerContacts_.push_back(slot);
-  e.slotB = static_cast<uint32_t>(b->triggerContacts_.size());
-  b->triggerContacts_.push_back(slot);
-}
-
-void PhysicsWorld::RemoveTriggerContact(uint32_t slot) {
-  TriggerContacts& t = state_->triggers;
-  TriggerContact& e = t.pool[slot];
-  if (e.prev != kNoContact) t.pool[e.prev].next = e.next;
-  else t.head = e.next;
-  if (e.next != kNoContact) t.pool[e.next].prev = e.prev;
-  // Out of both colliders' lists; the last one there takes its place.
-  const auto unlist = [&t](Collider& c, uint32_t at) {
-    const uint32_t last = c.triggerContacts_.back();
-    c.triggerContacts_[at] = last;
-    c.triggerContacts_.pop_back();
-    if (at < c.triggerContacts_.size()) {
-      TriggerContact& moved = t.pool[last];
-      if (moved.a == &c) moved.slotA = at;
-      else moved.slotB = at;
-    }
+    lo = static_cast<int>(lo - extra / 2);
+    hi = static_cast<int>(lo + side - 1);
   };
-  unlist(*e.a, e.slotA);
-  unlist(*e.b, e.slotB);
-  e = TriggerContact{};
-  t.freeSlots.push_back(slot);
-}
-
-void PhysicsWorld::DropTriggerContacts(Collider& collider) {
-  while (!collider.triggerContacts_.empty()) RemoveTriggerContact(collider.triggerContacts_.back());
-}
-
-void PhysicsWorld::CollideTriggerContacts() {
-  TriggerContacts& t = state_->triggers;
-  const b2BroadPhase& broadPhase = world_->GetContactManager().m_broadPhase;
-  const bool refilter = t.refilter;
-  t.refilter = false;
-  t.begins.clear();
-  // As Box2D's collide pass treats a sensor contact, in the same order.
-  for (uint32_t slot = t.head; slot != kNoContact;) {
-    TriggerContact& e = t.pool[slot];
-    const uint32_t next = e.next;
-    const b2Body* bodyA = e.fixtureA->GetBody();
-    const b2Body* bodyB = e.fixtureB->GetBody();
-    if (refilter && (!BodiesMayTouch(bodyA, bodyB) ||
-                     (CollisionMask(e.a->cachedLayer_) & LayerBit(e.b->cachedLayer_)) == 0)) {
-      RemoveTriggerContact(slot);
-      slot = next;
-      continue;
+  widen(lx, hx);
+  widen(ly, hy);
+  // Every circle filed so far is filed anew (the one being filed is not yet).
+  std::vector<uint32_t> filed;
+  for (uint32_t slot = 0; slot < g.pool.size(); ++slot) {
+    if (g.pool[slot].collider && g.pool[slot].x1 >= g.pool[slot].x0) {
+      filed.push_back(slot);
+      UnfileCircle(slot);
     }
-    const bool activeA = bodyA->IsAwake() && bodyA->GetType() != b2_staticBody;
-    const bool activeB = bodyB->IsAwake() && bodyB->GetType() != b2_staticBody;
-    if (!activeA && !activeB) {
-      slot = next;
-      continue;
-    }
-    if (!broadPhase.TestOverlap(e.proxyA, e.proxyB)) {
-      RemoveTriggerContact(slot);
-      slot = next;
-      continue;
-    }
-    const b2Shape* shapeA = e.fixtureA->GetShape();
-    const b2Shape* shapeB = e.fixtureB->GetShape();
-    bool touching = false;
-    bool decided = false;
-    // Well inside or well apart, b2TestOverlap's answer is certain; only near
-    // touching is it asked (its rounding decides there). The trigger circle
-    // is b; the band covers the rounding of positions across the arena.
-    const b2Vec2 cb = b2Mul(bodyB->GetTransform(), static_cast<const b2CircleShape*>(shapeB)->m_p);
-    const float rb = shapeB->m_radius;
-    const float band = 1e-3f + 1e-5f * (std::fabs(cb.x) + std::fabs(cb.y));
-    if (shapeA->GetType() == b2Shape::e_circle) {
-      const b2Vec2 ca = b2Mul(bodyA->GetTransform(), static_cast<const b2CircleShape*>(shapeA)->m_p);
-      const float gap = b2Distance(ca, cb) - (shapeA->m_radius + rb);
-      const float reach = band + 1e-5f * (std::fabs(ca.x) + std::fabs(ca.y));
-      if (gap > reach || gap < -reach) {
-        touching = gap < 0.0f;
-        decided = true;
-      }
-    } else {
-      // Any other shape lies inside its fixture's box, which covers its
-      // place since the body last moved.
-      const b2AABB& box = e.fixtureA->GetAABB(0);
-      const float r = rb + band;
-      if (cb.x + r < box.lowerBound.x || cb.x - r > box.upperBound.x || cb.y + r < box.lowerBound.y ||
-          cb.y - r > box.upperBound.y) {
-        decided = true;
-      } else if (shapeA->GetType() == b2Shape::e_polygon) {
-        // A convex polygon: the centre's distance past its farthest side is
-        // at most its distance to the polygon, and negative inside it.
-        const auto* polygon = static_cast<const b2PolygonShape*>(shapeA);
-        const b2Vec2 local = b2MulT(bodyA->GetTransform(), cb);
-        float farthest = -b2_maxFloat;
-        for (int32 i = 0; i < polygon->m_count; ++i) {
-          farthest = std::max(farthest, b2Dot(polygon->m_normals[i], local - polygon->m_vertices[i]));
-        }
-        if (farthest < -band || farthest > rb + polygon->m_radius + band) {
-          touching = farthest < 0.0f;
-          decided = true;
-        }
-      }
-    }
-    if (!decided) touching = b2TestOverlap(shapeA, 0, shapeB, 0, bodyA->GetTransform(), bodyB->GetTransform());
-    if (touching && !e.touching) t.begins.push_back(BeginEvent{e.a, e.b, true, Collision{}, e.found});
-    e.touching = touching;
-    slot = next;
   }
-  // Merged with the begins of Box2D's collide pass, most recently found first.
-  if (t.begins.empty()) return;
-  std::vector<BeginEvent>& begins = state_->begins;
-  t.merged.clear();
-  std::merge(begins.begin(), begins.end(), t.begins.begin(), t.begins.end(), std::back_inserter(t.merged),
-             [](const BeginEvent& x, const BeginEvent& y) { return x.found > y.found; });
-  begins.swap(t.merged);
+  g.ox = lx;
+  g.oy = ly;
+  g.nx = hx - lx + 1;
+  g.ny = hy - ly + 1;
+  g.cells.assign(static_cast<size_t>(g.nx) * static_cast<size_t>(g.ny), {});
+  for (const uint32_t slot : filed) FileCircle(slot);
 }
+
+void PhysicsWorld::FileCircle(uint32_t slot) {
+  CircleGrid& g = state_->circles;
+  OwnCircle& c = g.pool[slot];
+  const float reach = c.radius + kCircleMargin;
+  const int x0 = CellIndex(c.centre.x - reach), x1 = CellIndex(c.centre.x + reach);
+  const int y0 = CellIndex(c.centre.y - reach), y1 = CellIndex(c.centre.y + reach);
+  GrowCircleGrid(x0, x1, y0, y1);
+  OwnCircle& circle = g.pool[slot];
+  circle.x0 = std::clamp(x0 - g.ox, 0, g.nx - 1);
+  circle.x1 = std::clamp(x1 - g.ox, 0, g.nx - 1);
+  circle.y0 = std::clamp(y0 - g.oy, 0, g.ny - 1);
+  circle.y1 = std::clamp(y1 - g.oy, 0, g.ny - 1);
+  const CircleEntry entry{circle.centre.x,
+                          circle.centre.y,
+                          circle.radius,
+                          circle.layerBit,
+                          slot,
+                          static_cast<uint16_t>(circle.x0),
+                          static_cast<uint16_t>(circle.y0)};
+  for (int y = circle.y0; y <= circle.y1; ++y) {
+    for (int x = circle.x0; x <= circle.x1; ++x) g.cells[static_cast<size_t>(y * g.nx + x)].push_back(entry);
+  }
+}
+
+void PhysicsWorld::UnfileCircle(uint32_t slot) {
+  CircleGrid& g = state_->circles;
+  OwnCircle& c = g.pool[slot];
+  for (int y = c.y0; y <= c.y1; ++y) {
+    for (int x = c.x0; x <= c.x1; ++x) {
+      std::vector<CircleEntry>& cell = g.cells[static_cast<size_t>(y * g.nx + x)];
+      for (size_t i = 0; i < cell.size(); ++i) {
+        if (cell[i].slot != slot) continue;
+        cell[i] = cell.back();
+        cell.pop_back();
+        break;
+      }
+    }
+  }
+  c.x0 = 0;
+  c.x1 = -1;
+  c.y0 = 0;
+  c.y1 = -1;
+}
+
+uint32_t PhysicsWorld::AddCircle(Collider& collider, glm::vec2 centre, float radius) {
+  CircleGrid& g = state_->circles;
+  uint32_t slot;
+  if (!g.freeSlots.empty()) {
+    slot = g.freeSlots.back();
+    g.freeSlots.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(g.pool.size());
+    g.pool.emplace_back();
+  }
+  OwnCircle& c = g.pool[slot];
+  c.collider = &collider;
+  c.centre = b2Vec2(centre.x, centre.y);
+  c.radius = radius;
+  c.layerBit = LayerBit(collider.cachedLayer_);
+  ++c.gen;
+  ++g.live;
+  FileCircle(slot);
+  return slot;
+}
+
+void PhysicsWorld::MoveCircle(uint32_t slot, glm::vec2 centre, float radius, int layer) {
+  OwnCircle& c = state_->circles.pool[slot];
+  if (c.centre.x == centre.x && c.centre.y == centre.y && c.radius == radius && c.layerBit == LayerBit(layer)) return;
+  UnfileCircle(slot);
+  OwnCircle& moved = state_->circles.pool[slot];
+  moved.centre = b2Vec2(centre.x, centre.y);
+  moved.radius = radius;
+  moved.layerBit = LayerBit(layer);
+  FileCircle(slot);
+}
+
+void PhysicsWorld::RemoveCircle(uint32_t slot) {
+  CircleGrid& g = state_->circles;
+  UnfileCircle(slot);
+  g.pool[slot].collider = nullptr;
+  g.freeSlots.push_back(slot);
+  --g.live;
+}
+
+void PhysicsWorld::WakeAroundCircle(uint32_t slot) {
+  if (!settings_.allowSleep) return;  // nothing sleeps
+  const OwnCircle& c = state_->circles.pool[slot];
+  class Wake : public b2QueryCallback {
+   public:
+    bool ReportFixture(b2Fixture* fixture) override {
+      b2Body* body = fixture->GetBody();
+      if (body->GetType() != b2_staticBody && !body->IsAwake()) body->SetAwake(true);
+      return true;
+    }
+  } wake;
+  b2AABB box;
+  box.lowerBound = c.centre - b2Vec2(c.radius, c.radius);
+  box.upperBound = c.centre + b2Vec2(c.radius, c.radius);
+  world_->QueryAABB(&wake, box);
+}
+
+void PhysicsWorld::CollideCircles() {
+  CircleGrid& g = state_->circles;
+  std::vector<Touch>& now = state_->touchScratch;
+  b2CircleShape probe;  // a circle as b2TestOverlap sees it, for shapes other than circles
+  const b2Transform identity = [] {
+    b2Transform xf;
+    xf.SetIdentity();
+    return xf;
+  }();
+  for (Collider* c : state_->attached) {
+    const Rigidbody2D* rb = c->attachedRigidbody_;
+    if (!rb || !rb->body_) continue;
+    const b2Body* body = rb->body_;
+    // Box2D makes no contact of a static circle and a body that is not
+    // dynamic; a sleeping body's contacts keep their state.
+    if (body->GetType() != b2_dynamicBody) {
+      c->touching_.clear();
+      continue;
+    }
+    if (!body->IsAwake()) continue;
+    now.clear();
+    if (g.live > 0) {
+      const LayerMask mask = CollisionMask(c->cachedLayer_);
+      const b2Transform& xf = body->GetTransform();
+      for (uint32_t fi = 0; fi < c->fixtures_.size(); ++fi) {
+        const b2Fixture* f = c->fixtures_[fi];
+        const b2Shape* shape = f->GetShape();
+        const bool circle = shape->GetType() == b2Shape::e_circle;
+        const b2Vec2 ca = circle ? b2Mul(xf, static_cast<const b2CircleShape*>(shape)->m_p) : b2Vec2_zero;
+        for (int32 child = 0; child < shape->GetChildCount(); ++child) {
+          const uint32_t part = PartOf(fi, child);
+          b2AABB box;
+          shape->ComputeAABB(&box, xf, child);
+          const auto test = [&](const CircleEntry& e) {
+            if ((e.layerBit & mask) == 0) return;
+            if (e.x + e.r + kCircleMargin < box.lowerBound.x || e.x - e.r - kCircleMargin > box.upperBound.x ||
+                e.y + e.r + kCircleMargin < box.lowerBound.y || e.y - e.r - kCircleMargin > box.upperBound.y) {
+              return;
+            }
+            bool touching;
+            if (circle) {
+              touching = CirclesTouch(ca, shape->m_radius, b2Vec2(e.x, e.y), e.r);
+            } else {
+              probe.m_p.Set(e.x, e.y);
+              probe.m_radius = e.r;
+              touching = b2TestOverlap(shape, child, &probe, 0, xf, identity);
+            }
+            if (touching) now.push_back(Touch{part, e.slot, g.pool[e.slot].gen});
+          };
+          if (settings_.bruteForceCircles) {
+            for (uint32_t slot = 0; slot < g.pool.size(); ++slot) {
+              const OwnCircle& o = g.pool[slot];
+              if (o.collider) test(CircleEntry{o.centre.x, o.centre.y, o.radius, o.layerBit, slot, 0, 0});
+            }
+            continue;
+          }
+          if (g.nx == 0) continue;
+          const int qx0 = std::clamp(CellIndex(box.lowerBound.x - kCircleMargin) - g.ox, 0, g.nx - 1);
+          const int qx1 = std::clamp(CellIndex(box.upperBound.x + kCircleMargin) - g.ox, 0, g.nx - 1);
+          const int qy0 = std::clamp(CellIndex(box.lowerBound.y - kCircleMargin) - g.oy, 0, g.ny - 1);
+          const int qy1 = std::clamp(CellIndex(box.upperBound.y + kCircleMargin) - g.oy, 0, g.ny - 1);
+          for (int y = qy0; y <= qy1; ++y) {
+            for (int x = qx0; x <= qx1; ++x) {
+              for (const CircleEntry& e : g.cells[static_cast<size_t>(y * g.nx + x)]) {
+                // A circle filed in several of the searched cells is taken from the first.
+                if (x != std::max<int>(e.x0, qx0) || y != std::max<int>(e.y0, qy0)) continue;
+                test(e);
+              }
+            }
+          }
+        }
+      }
+    }
+    if (now.empty() && c->touching_.empty()) continue;
+    std::sort(now.begin(), now.end());
+    // What touches now and did not at the last step begins.
+    const std::vector<Touch>& before = c->touching_;
+    size_t j = 0;
+    for (const Touch& t : now) {
+      while (j < before.size() && before[j] < t) ++j;
+      if (j < before.size() && before[j] == t) continue;
+      Collider* item = g.pool[t.circle].collider;
+      ContactKey key{c->id_, item->id_, t.part, PartOf(0, 0), state_->beginSeq++};
+      state_->begins.push_back(BeginEvent{key, c, item, true, Collision{}});
+    }
+    c->touching_.swap(now);
+  }
+}
+
+void PhysicsWorld::ForEachNativeCircle(
+    const std::function<void(Collider& collider, glm::vec2 centre, float radius)>& fn) const {
+  for (const OwnCircle& c : state_->circles.pool) {
+    if (c.collider) fn(*c.collider, glm::vec2(c.centre.x, c.centre.y), c.radius);
+  }
+}
+
+size_t PhysicsWorld::NativeCircleCount() const { return state_->circles.live; }
 
 void PhysicsWorld::Observe(DispatchedContact::Kind kind, const Collider& a, const Collider& b) {
   if (dispatchObserver_) dispatchObserver_(DispatchedContact{counters_.steps, kind, a.id(), b.id()});
@@ -672,8 +710,9 @@ void PhysicsWorld::DeliverCollision(Collider& self, Collider& other, Collision& 
 
 void PhysicsWorld::Dispatch() {
   dispatching_ = true;
-  // Begins, in the order Box2D found them.
+  // Begins, in the layer's order.
   std::vector<BeginEvent>& begins = state_->begins;
+  std::sort(begins.begin(), begins.end(), [](const BeginEvent& x, const BeginEvent& y) { return x.key < y.key; });
   for (size_t i = 0; i < begins.size(); ++i) {
     BeginEvent& e = begins[i];
     if (!e.a->IsLive() || !e.b->IsLive()) continue;
@@ -696,27 +735,21 @@ void PhysicsWorld::Dispatch() {
   // read completely before any handler can change it.
   std::vector<StayEvent>& stays = state_->stays;
   stays.clear();
-  size_t seq = 0;
-  for (b2Contact* contact = world_->GetContactList(); contact; contact = contact->GetNext(), ++seq) {
+  for (b2Contact* contact = world_->GetContactList(); contact; contact = contact->GetNext()) {
     if (!contact->IsTouching() || !contact->IsEnabled()) continue;
-    const b2Fixture* fa = contact->GetFixtureA();
-    const b2Fixture* fb = contact->GetFixtureB();
-    if (fa->IsSensor() || fb->IsSensor()) continue;
-    Collider* a = ColliderOf(fa);
-    Collider* b = ColliderOf(fb);
-    if (!a || !b || a == b) continue;
-    if (b->id() < a->id()) std::swap(a, b);
-    stays.push_back(StayEvent{a->id(), b->id(), seq, a, b, MakeCollision(contact, *a, *b)});
+    if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) continue;
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    ContactKey key;
+    if (!KeyOf(contact, a, b, key)) continue;
+    stays.push_back(StayEvent{key, a, b, Collision{}});
+    stays.back().onA = MakeCollision(contact, *a, *b);
   }
-  std::sort(stays.begin(), stays.end(), [](const StayEvent& x, const StayEvent& y) {
-    if (x.idA != y.idA) return x.idA < y.idA;
-    if (x.idB != y.idB) return x.idB < y.idB;
-    return x.seq < y.seq;
-  });
+  std::sort(stays.begin(), stays.end(), [](const StayEvent& x, const StayEvent& y) { return x.key < y.key; });
   for (size_t i = 0; i < stays.size(); ++i) {
     StayEvent& e = stays[i];
-    // One stay per pair of colliders, however many fixtures touch.
-    if (i > 0 && stays[i - 1].idA == e.idA && stays[i - 1].idB == e.idB) continue;
+    // One stay per pair of colliders, however many fixtures touch: that of their first parts.
+    if (i > 0 && stays[i - 1].key.idA == e.key.idA && stays[i - 1].key.idB == e.key.idB) continue;
     if (!e.a->IsLive() || !e.b->IsLive()) continue;
     ++counters_.collisionStays;
     Observe(DispatchedContact::Kind::CollisionStay, *e.a, *e.b);
@@ -732,7 +765,7 @@ void PhysicsWorld::Dispatch() {
 
 void PhysicsWorld::IndexAdd(Collider& c) {
   if (c.queryLayer_ >= 0) IndexRemove(c);
-  if (!ValidLayer(c.cachedLayer_) || c.fixtures_.empty()) return;  // no mask names it
+  if (!ValidLayer(c.cachedLayer_) || !c.IsLive()) return;  // no mask names it
   QueryLayer& q = state_->queryLayers[static_cast<size_t>(c.cachedLayer_)];
   c.queryLayer_ = c.cachedLayer_;
   c.querySlot_ = q.members.size();
@@ -771,6 +804,14 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
   std::vector<QueryEntry>& entries = q.entries;
   entries.clear();
   for (Collider* c : q.members) {
+    if (c->circle_ != Collider::kNoCircle) {
+      const OwnCircle& o = state_->circles.pool[c->circle_];
+      b2AABB box;
+      box.lowerBound = o.centre - b2Vec2(o.radius, o.radius);
+      box.upperBound = o.centre + b2Vec2(o.radius, o.radius);
+      entries.push_back({box, c, nullptr, 0, 0, 0, 0, 0});  // no fixture: a circle of the layer's own
+      continue;
+    }
     for (const b2Fixture* f : c->fixtures_) {
       const b2Shape* shape = f->GetShape();
       const int32 children = shape->GetType() == b2Shape::e_chain ? shape->GetChildCount() : 1;
@@ -873,6 +914,13 @@ size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask 
           if (BoxesMiss(e.box, lo, hi)) continue;
           Collider* c = e.collider;
           const b2Fixture* f = e.fixture;
+          if (!f) {
+            // A static trigger circle of the layer's own.
+            if (!c->IsLive() || c->circle_ == Collider::kNoCircle || !settings_.queriesHitTriggers) continue;
+            const OwnCircle& o = state_->circles.pool[c->circle_];
+            if (CirclesTouch(at, circle.m_radius, o.centre, o.radius)) out.push_back(c);
+            continue;
+          }
           if (!c->IsLive() || (f->IsSensor() && !settings_.queriesHitTriggers)) continue;
           if (FixtureTouches(*f, e.child, circle, xf)) out.push_back(c);
         }
@@ -901,6 +949,12 @@ size_t PhysicsWorld::OverlapCircleAmong(glm::vec2 center, float radius, const st
   const b2Vec2 lo(at.x - reach, at.y - reach), hi(at.x + reach, at.y + reach);
   for (Collider* c : among) {
     if (!c->IsLive()) continue;
+    if (c->circle_ != Collider::kNoCircle) {
+      // A static trigger circle of the layer's own.
+      const OwnCircle& o = state_->circles.pool[c->circle_];
+      if (settings_.queriesHitTriggers && CirclesTouch(at, circle.m_radius, o.centre, o.radius)) out.push_back(c);
+      continue;
+    }
     bool hit = false;
     for (const b2Fixture* f : c->fixtures_) {
       if (f->IsSensor() && !settings_.queriesHitTriggers) continue;

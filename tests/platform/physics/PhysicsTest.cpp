@@ -2,7 +2,9 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -257,50 +259,6 @@ TEST_F(PhysicsTest, FoodReachedByTwoBlobsInOneStepIsEatenOnce) {
   EXPECT_EQ(eaterA.eaten + eaterB.eaten, 1);
   EXPECT_EQ(Rec(a).Count("trigger", "Food") + Rec(b).Count("trigger", "Food"), 1);
   EXPECT_TRUE(Rec(food).events.empty());  // hidden before its own side was told
-}
-
-// Trigger contacts kept by the layer or by Box2D give the same begins while
-// the layer matrix stops and allows the pair, the body turns kinematic and
-// back, and the blob leaves and returns.
-TEST(TriggerPairs, FilterBodyTypeAndDistanceChangesBeginAsWithBox2D) {
-  const auto play = [](bool own) {
-    Engine engine;
-    PhysicsWorld world(engine, {.ownTriggerContacts = own});
-    GameObject& blob = engine.CreateObject("Blob");
-    blob.SetLayer(1);
-    blob.AddComponent<Rigidbody2D>();
-    blob.AddComponent<CircleCollider2D>(0.5f);
-    auto& rec = blob.AddComponent<Recorder>();
-    GameObject& food = engine.CreateObject("Food");
-    food.SetLayer(2);
-    food.transform.SetLocalPosition({0.3f, 0.0f, 0.0f});
-    food.AddComponent<CircleCollider2D>(0.2f).SetTrigger(true);
-    const auto steps = [&engine](int n) {
-      for (int i = 0; i < n; ++i) engine.RunFrame(kStep);
-    };
-    auto* rb = blob.GetComponent<Rigidbody2D>();
-    steps(1);
-    world.IgnoreLayerCollision(1, 2);
-    steps(2);
-    world.IgnoreLayerCollision(1, 2, false);
-    steps(3);
-    rb->SetBodyType(BodyType::Kinematic);  // no contacts between kinematic and static
-    steps(2);
-    rb->SetBodyType(BodyType::Dynamic);
-    steps(3);
-    rb->MovePosition({5.0f, 0.0f});
-    steps(2);
-    rb->MovePosition({0.0f, 0.0f});
-    steps(2);
-    food.transform.SetLocalPosition({-5.0f, 0.0f, 0.0f});
-    steps(1);
-    food.transform.SetLocalPosition({0.0f, 0.2f, 0.0f});
-    steps(2);
-    return rec.Steps("trigger", "Food");
-  };
-  const std::vector<long> box2d = play(false);
-  EXPECT_GE(box2d.size(), 3u);
-  EXPECT_EQ(play(true), box2d);
 }
 
 class RestingBlob : public PhysicsTest, public ::testing::WithParamInterface<bool> {};
@@ -704,11 +662,19 @@ TEST_F(PhysicsTest, StaticCollidersFollowChangesMadeWhileOffAndWithASecondCollid
   EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.3f, LayerBit(0)).size(), 1u);  // the blob only
 }
 
-TEST_F(PhysicsTest, RecycledItemsShareTheirCellsBodyAndAreFoundOnlyAtTheirNewSpot) {
+TEST_F(PhysicsTest, RecycledItemsAddNoBox2DFixtureAndAreFoundOnlyAtTheirNewSpot) {
+  const auto fixtures = [this] {
+    int n = 0;
+    for (const b2Body* b = world.NativeWorld().GetBodyList(); b; b = b->GetNext()) {
+      for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) ++n;
+    }
+    return n;
+  };
   GameObject& blob = Blob("Blob", {0.0f, 0.0f});
   GameObject& food = Food("Food", {0.0f, 0.0f});
   Steps(1);
   const int bodies = world.NativeWorld().GetBodyCount();
+  EXPECT_EQ(fixtures(), 1);  // the blob's
   for (int i = 0; i < 20; ++i) {
     food.SetActive(false);
     Steps(1);
@@ -720,28 +686,26 @@ TEST_F(PhysicsTest, RecycledItemsShareTheirCellsBodyAndAreFoundOnlyAtTheirNewSpo
   EXPECT_EQ(world.NativeWorld().GetBodyCount(), bodies);
   EXPECT_EQ(Rec(blob).Count("trigger", "Food"), 11);  // once at the start, then every second showing
 
-  // A hundred items over a few cells add fixtures, not bodies; each is found
-  // where it is, also after a move into another cell while shown.
+  // A hundred items far apart add nothing to Box2D; each is found where it
+  // is, also after a move far across the field while shown.
   std::vector<GameObject*> items;
   for (int i = 0; i < 100; ++i) items.push_back(&Food("Item", {-150.0f + 3.0f * i, 40.0f}));
   Steps(1);
-  EXPECT_LE(world.NativeWorld().GetBodyCount(), bodies + 6);
+  EXPECT_EQ(fixtures(), 1);
+  EXPECT_EQ(world.NativeCircleCount(), 101u);
+  EXPECT_TRUE(items[0]->GetComponent<Collider>()->NativeFixtures().empty());
   for (const int i : {0, 57, 99}) {
     EXPECT_EQ(world.OverlapCircle({-150.0f + 3.0f * i, 40.0f}, 0.2f), items[i]->GetComponent<Collider>());
   }
-  items[0]->transform.SetLocalPosition({120.0f, -90.0f, 0.0f});
+  items[0]->transform.SetLocalPosition({1200.0f, -900.0f, 0.0f});
   Steps(1);
   EXPECT_EQ(world.OverlapCircle({-150.0f, 40.0f}, 0.2f), nullptr);
-  EXPECT_EQ(world.OverlapCircle({120.0f, -90.0f}, 0.2f), items[0]->GetComponent<Collider>());
+  EXPECT_EQ(world.OverlapCircle({1200.0f, -900.0f}, 0.2f), items[0]->GetComponent<Collider>());
 
-  // A destroyed item leaves its cell's body.
-  b2Body* cell = food.GetComponent<Collider>()->NativeFixtures().front()->GetBody();
-  int before = 0, after = 0;
-  for (const b2Fixture* f = cell->GetFixtureList(); f; f = f->GetNext()) ++before;
+  // A destroyed item leaves the layer's circles.
   engine.Destroy(food);
   Steps(1);
-  for (const b2Fixture* f = cell->GetFixtureList(); f; f = f->GetNext()) ++after;
-  EXPECT_EQ(after, before - 1);
+  EXPECT_EQ(world.NativeCircleCount(), 100u);
   EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.3f).size(), 1u);  // the blob only
 }
 
@@ -891,6 +855,224 @@ TEST(PhysicsDeterminism, SameInputsGiveTheSameStateToTheBit) {
   const std::vector<float> second = RunCrowd();
   ASSERT_EQ(first.size(), second.size());
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
+}
+
+}  // namespace
+}  // namespace orb
+
+namespace orb {
+namespace {
+
+// A small world stepped against a brute-force reference: before each step
+// every fixture on a dynamic body is tested against every live static
+// trigger circle with b2TestOverlap, under the layer matrix, and what touches
+// now and did not before must begin in that step, in the layer's order, and
+// nothing else. Meanwhile blobs wander, items are hidden and shown, moved,
+// scaled and change layers, the matrix changes, colliders are switched off
+// and bodies turn kinematic. One body carries three colliders (a circle, a
+// box on a child node, a two-segment edge: one begin per touching fixture).
+TEST(CircleContactsReference, BeginsMatchABruteForceOfEveryPairStepByStep) {
+  Engine engine;
+  PhysicsWorld world(engine);
+  std::mt19937 rng(3);
+  const auto uniform = [&rng](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+  std::vector<Rigidbody2D*> bodies;
+  for (int i = 0; i < 6; ++i) {
+    GameObject& o = engine.CreateObject("Blob");
+    o.SetLayer(i % 2);
+    o.transform.SetLocalPosition({uniform(-8.0f, 8.0f), uniform(-8.0f, 8.0f), 0.0f});
+    bodies.push_back(&o.AddComponent<Rigidbody2D>());
+    if (i == 4) {
+      o.AddComponent<PolygonCollider2D>(std::vector<glm::vec2>{{-1.0f, -0.6f}, {1.2f, -0.4f}, {0.2f, 1.1f}});
+    } else {
+      o.AddComponent<CircleCollider2D>(0.5f + 0.3f * static_cast<float>(i));
+    }
+    if (i == 5) {
+      GameObject& arm = engine.CreateObject("Arm", &o);
+      arm.transform.SetLocalPosition({1.5f, 0.0f, 0.0f});
+      arm.AddComponent<BoxCollider2D>(glm::vec2(1.0f, 0.4f));
+      o.AddComponent<EdgeCollider2D>(std::vector<glm::vec2>{{-2.0f, -1.0f}, {-2.0f, 1.0f}, {-1.0f, 2.0f}});
+    }
+  }
+  std::vector<GameObject*> items;
+  for (int i = 0; i < 60; ++i) {
+    GameObject& o = engine.CreateObject("Item");
+    o.SetLayer(2 + i % 2);
+    o.transform.SetLocalPosition({uniform(-10.0f, 10.0f), uniform(-10.0f, 10.0f), 0.0f});
+    o.AddComponent<CircleCollider2D>(uniform(0.1f, 0.8f)).SetTrigger(true);
+    items.push_back(&o);
+  }
+
+  struct Pair {
+    const Collider* body;
+    uint32_t fixture;
+    int32 child;
+    const Collider* item;
+    auto operator<=>(const Pair&) const = default;
+  };
+  // Pairs as sets: the body's collider, its fixture and child, the item.
+  const auto byKey = [](const Pair& x, const Pair& y) {
+    return std::make_tuple(x.body->id(), x.fixture, x.child, x.item->id()) <
+           std::make_tuple(y.body->id(), y.fixture, y.child, y.item->id());
+  };
+  std::vector<std::pair<uint64_t, uint64_t>> seen;
+  long step = 0;
+  world.SetDispatchObserver([&](const DispatchedContact& c) {
+    if (c.kind == DispatchedContact::Kind::TriggerEnter) seen.emplace_back(c.a, c.b);
+    step = c.step;
+  });
+  std::vector<Pair> before;
+  const auto touchingNow = [&] {
+    std::vector<Pair> now;
+    for (Rigidbody2D* rb : bodies) {
+      if (!rb->IsSimulated() || rb->bodyType() != BodyType::Dynamic) continue;
+      const b2Transform& xf = rb->NativeBody()->GetTransform();
+      std::vector<Collider*> colliders;
+      for (Collider* c : rb->gameObject().GetComponentsInChildren<Collider>()) colliders.push_back(c);
+      for (const Collider* c : colliders) {
+        if (!c->IsLive()) continue;
+        const LayerMask mask = world.CollisionMask(c->gameObject().layer());
+        for (uint32_t f = 0; f < c->NativeFixtures().size(); ++f) {
+          const b2Shape* shape = c->NativeFixtures()[f]->GetShape();
+          for (int32 child = 0; child < shape->GetChildCount(); ++child) {
+            for (const GameObject* item : items) {
+              const auto* ic = item->GetComponent<CircleCollider2D>();
+              if (!ic->IsLive() || (mask & LayerBit(item->layer())) == 0) continue;
+              b2CircleShape circle;
+              const glm::vec3 at = item->transform.Position();
+              circle.m_p.Set(at.x / 8.0f, at.y / 8.0f);
+              const glm::vec3 scale = item->transform.LossyScale();
+              circle.m_radius = ic->radius() * std::max(std::fabs(scale.x), std::fabs(scale.y)) / 8.0f;
+              b2Transform identity;
+              identity.SetIdentity();
+              if (b2TestOverlap(shape, child, &circle, 0, xf, identity)) now.push_back({c, f, child, ic});
+            }
+          }
+        }
+      }
+    }
+    std::sort(now.begin(), now.end(), byKey);
+    return now;
+  };
+
+  int begins = 0, twoFixtureBegins = 0, mismatches = 0;
+  std::vector<GameObject*> hidden;
+  bool ignoring = false;
+  for (int frame = 0; frame < 1500 && mismatches < 3; ++frame) {
+    for (Rigidbody2D* rb : bodies) rb->SetVelocity({uniform(-40.0f, 40.0f), uniform(-40.0f, 40.0f)});
+    // Back towards the middle when far out.
+    for (Rigidbody2D* rb : bodies) {
+      if (glm::length(rb->position()) > 12.0f) rb->SetVelocity(-rb->position() * 4.0f);
+    }
+    GameObject& item = *items[rng() % items.size()];
+    switch (rng() % 10) {
+      case 0:
+        if (item.activeSelf()) {
+          item.SetActive(false);
+          hidden.push_back(&item);
+        }
+        break;
+      case 1:
+        if (!hidden.empty()) {
+          hidden.front()->SetActive(true);
+          hidden.erase(hidden.begin());
+        }
+        break;
+      case 2: item.transform.SetLocalPosition({uniform(-10.0f, 10.0f), uniform(-10.0f, 10.0f), 0.0f}); break;
+      case 3: item.transform.SetLocalPosition(item.transform.localPosition() + glm::vec3(0.05f, 0.0f, 0.0f)); break;
+      case 4: {
+        const float k = uniform(0.5f, 3.0f);
+        item.transform.SetLocalScale({k, k, 1.0f});
+        break;
+      }
+      case 5: item.SetLayer(item.layer() == 2 ? 3 : 2); break;
+      case 6:
+        if (frame % 7 == 0) {
+          ignoring = !ignoring;
+          world.IgnoreLayerCollision(1, 3, ignoring);
+        }
+        break;
+      case 7: {
+        Collider* c = bodies[rng() % bodies.size()]->gameObject().GetComponent<Collider>();
+        c->SetEnabled(!c->enabled());
+        break;
+      }
+      case 8: {
+        Rigidbody2D* rb = bodies[rng() % bodies.size()];
+        rb->SetBodyType(rb->bodyType() == BodyType::Dynamic ? BodyType::Kinematic : BodyType::Dynamic);
+        break;
+      }
+      default: break;
+    }
+    const std::vector<Pair> now = touchingNow();
+    std::vector<Pair> fresh;
+    std::set_difference(now.begin(), now.end(), before.begin(), before.end(), std::back_inserter(fresh), byKey);
+    // The layer's order: the colliders' ids, then the fixture and its child.
+    std::sort(fresh.begin(), fresh.end(), [](const Pair& x, const Pair& y) {
+      return std::make_tuple(x.body->id(), x.item->id(), x.fixture, x.child) <
+             std::make_tuple(y.body->id(), y.item->id(), y.fixture, y.child);
+    });
+    std::vector<std::pair<uint64_t, uint64_t>> expected;
+    for (const Pair& p : fresh) expected.emplace_back(p.body->id(), p.item->id());
+    for (size_t i = 1; i < expected.size(); ++i) twoFixtureBegins += expected[i] == expected[i - 1];
+    seen.clear();
+    engine.RunFrame(kStep);
+    begins += static_cast<int>(expected.size());
+    if (seen != expected) {
+      ++mismatches;
+      ADD_FAILURE() << "frame " << frame << " (step " << step << "): " << seen.size() << " begins, the reference "
+                    << expected.size();
+    }
+    before = now;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(begins, 200);
+  EXPECT_GT(twoFixtureBegins, 0);
+}
+
+// A blob at rest and items around it at the touching distance and just past
+// it: touching up to ten float epsilons (in metres) beyond the sum of the radii.
+TEST_F(PhysicsTest, ExactTouchingDistancesDecideAsBox2DDoes) {
+  GameObject& blob = Blob("Blob", {40.0f, 0.0f}, 1.0f);
+  // In world units (8 to the metre): the radii sum to 1.5 units.
+  struct Case {
+    const char* name;
+    float x;
+    bool touching;
+  };
+  const Case cases[] = {
+      {"Exact", 41.5f, true},
+      {"OneUlp", std::nextafter(41.5f, 100.0f), true},
+      {"NineEpsilons", 41.5f + 9.0f * b2_epsilon * 8.0f, true},
+      {"ElevenEpsilons", 41.5f + 11.0f * b2_epsilon * 8.0f, false},
+      {"Apart", 41.51f, false},
+  };
+  for (const Case& c : cases) {
+    GameObject& item = Food(c.name, {c.x, 0.0f}, 0.5f);
+    (void)item;
+  }
+  Steps(1);
+  for (const Case& c : cases) EXPECT_EQ(Rec(blob).Count("trigger", c.name), c.touching ? 1 : 0) << c.name;
+}
+
+// A static trigger circle moved or resized while it touches a blob keeps
+// the pair (no second begin); moved off and back, it begins again.
+TEST_F(PhysicsTest, MovedOrResizedItemKeepsItsPairAndBeginsAgainOnlyAfterLeaving) {
+  GameObject& blob = Blob("Blob", {0.0f, 0.0f});
+  GameObject& item = Food("Item", {0.3f, 0.0f});
+  Steps(1);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Item"), 1);
+  item.transform.SetLocalPosition({0.35f, 0.05f, 0.0f});
+  Steps(1);
+  item.transform.SetLocalScale({2.0f, 2.0f, 1.0f});
+  Steps(1);
+  item.transform.SetLocalPosition({300.0f, 0.0f, 0.0f});  // far across the field
+  Steps(1);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Item"), 1);
+  item.transform.SetLocalPosition({0.3f, 0.0f, 0.0f});
+  Steps(1);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Item"), 2);
+  EXPECT_EQ(Rec(blob).Steps("trigger", "Item"), (std::vector<long>{1, 5}));
 }
 
 }  // namespace

@@ -155,6 +155,19 @@ class QueryTest : public ::testing::Test {
         }
       }
     }
+    // Static trigger circles are kept by the physics layer outside Box2D,
+    // as of their last sync like the fixtures.
+    if (world.Settings().queriesHitTriggers) {
+      world.ForEachNativeCircle([&](Collider& c, glm::vec2 centre, float radius) {
+        if (!c.IsLive() || (mask & LayerBit(c.gameObject().layer())) == 0) return;
+        b2CircleShape item;
+        item.m_p.Set(centre.x, centre.y);
+        item.m_radius = radius;
+        b2Transform identity;
+        identity.SetIdentity();
+        if (b2TestOverlap(&circle, 0, &item, 0, xf, identity)) hits.push_back(&c);
+      });
+    }
     std::sort(hits.begin(), hits.end(), [](const Collider* x, const Collider* y) { return x->id() < y->id(); });
     hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
     return hits;
