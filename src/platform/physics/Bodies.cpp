@@ -302,6 +302,7 @@ void Collider::Build() {
 
 void Collider::Teardown() {
   touching_.clear();
+  candidates_.clear();
   if (world_) {
     world_->Unfollow(*this);
     world_->IndexRemove(*this);
@@ -324,6 +325,7 @@ void Collider::Teardown() {
 
 void Collider::ForgetBody() {
   touching_.clear();
+  candidates_.clear();
   if (world_) {
     world_->Unfollow(*this);
     world_->IndexRemove(*this);
@@ -729,7 +731,10 @@ void Rigidbody2D::SetBodyType(BodyType type) {
   bodyType_ = type;
   if (body_) {
     // Box2D drops every contact of the body; the layer's go too.
-    for (Collider* c : colliders_) c->touching_.clear();
+    for (Collider* c : colliders_) {
+      c->touching_.clear();
+      c->candidates_.clear();
+    }
     body_->SetType(ToB2(type));
     ApplyMass();
     TouchQueryIndex();

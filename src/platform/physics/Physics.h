@@ -69,6 +69,7 @@
 
 class b2World;
 class b2Body;
+struct b2AABB;
 class b2Fixture;
 class b2Shape;
 
@@ -91,6 +92,14 @@ struct Touch {
   uint32_t part;
   uint32_t circle;
   uint32_t gen;
+};
+// The static trigger circles near one part of a collider on a body: those
+// whose boxes reached its widened box (lower x, y, upper x, y, in metres)
+// when gathered; kept while the part's box stays inside the widened one.
+struct CircleCandidates {
+  float box[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  uint64_t epoch = 0;  // the grid's epoch when gathered; 0: never
+  std::vector<uint32_t> slots;
 };
 }  // namespace physics_internal
 
@@ -226,6 +235,8 @@ class Collider : public Component {
   // A collider on a dynamic body: the static trigger circles it touched at
   // the last step its body was awake in, sorted.
   std::vector<physics_internal::Touch> touching_;
+  // Per fixture part of a collider on a body: the circles near it (by part).
+  std::vector<physics_internal::CircleCandidates> candidates_;
 };
 
 // ---------------------------------------------------------------- shapes
@@ -395,8 +406,9 @@ struct PhysicsSettings {
   bool allowSleep = false;
   // Overlap queries also find trigger colliders.
   bool queriesHitTriggers = true;
-  // Tests only: the fixtures on bodies test every static trigger circle
-  // instead of those the grid names, a brute-force reference for it.
+  // Tests only: the fixtures on bodies test every static trigger circle at
+  // every step instead of those the grid named near them, a brute-force
+  // reference for the grid.
   bool bruteForceCircles = false;
 };
 
@@ -518,6 +530,8 @@ class PhysicsWorld : public EngineSystem, private TransformWatcher {
   void FileCircle(uint32_t slot);
   void UnfileCircle(uint32_t slot);
   void GrowCircleGrid(int x0, int x1, int y0, int y1);
+  void NoteChangedCircle(uint32_t slot);
+  void GatherCandidates(physics_internal::CircleCandidates& candidates, const b2AABB& box);
   void CollideCircles();
   void WakeAroundCircle(uint32_t slot);
   void Observe(DispatchedContact::Kind kind, const Collider& a, const Collider& b);

@@ -168,8 +168,18 @@ struct CircleGrid {
   std::vector<OwnCircle> pool;
   std::vector<uint32_t> freeSlots;
   size_t live = 0;
-  uint64_t stamp = 0;  // per search
+  // Circles filed or moved since the last step, for the parts whose
+  // candidates are kept; past kMaxChangedCircles the epoch moves on instead
+  // and every part gathers its candidates anew.
+  std::vector<uint32_t> changed;
+  bool overflow = false;
+  uint64_t epoch = 1;
 };
+
+inline constexpr size_t kMaxChangedCircles = 256;
+// A part's box is widened by this much (metres, 4 world units) for its
+// candidates: a blob crosses that in several steps.
+inline constexpr float kCandidateMargin = 0.5f;
 
 // The circles a body's collider touched at the last step it was checked in,
 // sorted (see Touch in Physics.h).

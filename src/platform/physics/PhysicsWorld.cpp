@@ -88,6 +88,7 @@ PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : colliders_) {
     if (!c) continue;
     c->touching_.clear();
+    c->candidates_.clear();
     c->circle_ = Collider::kNoCircle;
     if (c->isStatic_ && c->gameObject().transform.watcher() == this) c->gameObject().transform.SetWatcher(nullptr);
     c->fixtures_.clear();
@@ -521,6 +522,7 @@ uint32_t PhysicsWorld::AddCircle(Collider& collider, glm::vec2 centre, float rad
   ++c.gen;
   ++g.live;
   FileCircle(slot);
+  NoteChangedCircle(slot);
   return slot;
 }
 
@@ -533,6 +535,18 @@ void PhysicsWorld::MoveCircle(uint32_t slot, glm::vec2 centre, float radius, int
   moved.radius = radius;
   moved.layerBit = LayerBit(layer);
   FileCircle(slot);
+  NoteChangedCircle(slot);
+}
+
+void PhysicsWorld::NoteChangedCircle(uint32_t slot) {
+  CircleGrid& g = state_->circles;
+  if (g.overflow) return;
+  if (g.changed.size() < kMaxChangedCircles) {
+    g.changed.push_back(slot);
+  } else {
+    g.overflow = true;
+    g.changed.clear();
+  }
 }
 
 void PhysicsWorld::RemoveCircle(uint32_t slot) {
@@ -560,78 +574,147 @@ void PhysicsWorld::WakeAroundCircle(uint32_t slot) {
   world_->QueryAABB(&wake, box);
 }
 
+namespace {
+// Whether a fixture's shape other than a circle touches a circle, as
+// b2TestOverlap decides it: a convex polygon is first checked against the
+// circle's centre (its distance past the farthest side is at most its
+// distance to the polygon, and negative inside it), so that only pairs near
+// touching ask b2TestOverlap, whose rounding decides there. The band covers
+// that rounding across the field.
+bool ShapeTouchesCircle(const b2Shape* shape, int32 child, const b2Transform& xf, b2Vec2 centre, float radius) {
+  if (shape->GetType() == b2Shape::e_polygon) {
+    const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+    const b2Vec2 local = b2MulT(xf, centre);
+    float farthest = -b2_maxFloat;
+    for (int32 i = 0; i < polygon->m_count; ++i) {
+      farthest = std::max(farthest, b2Dot(polygon->m_normals[i], local - polygon->m_vertices[i]));
+    }
+    const float band = 1e-3f + 1e-5f * (std::fabs(centre.x) + std::fabs(centre.y) + std::fabs(xf.p.x) + std::fabs(xf.p.y));
+    if (farthest > radius + polygon->m_radius + band) return false;
+    if (farthest < -band) return true;
+  }
+  b2CircleShape probe;
+  probe.m_p = centre;
+  probe.m_radius = radius;
+  b2Transform identity;
+  identity.SetIdentity();
+  return b2TestOverlap(shape, child, &probe, 0, xf, identity);
+}
+
+bool Reaches(const OwnCircle& c, const float box[4], float margin) {
+  const float r = c.radius + margin;
+  return !(c.centre.x + r < box[0] || c.centre.y + r < box[1] || c.centre.x - r > box[2] || c.centre.y - r > box[3]);
+}
+}  // namespace
+
+void PhysicsWorld::GatherCandidates(CircleCandidates& cc, const b2AABB& box) {
+  CircleGrid& g = state_->circles;
+  cc.box[0] = box.lowerBound.x - kCandidateMargin;
+  cc.box[1] = box.lowerBound.y - kCandidateMargin;
+  cc.box[2] = box.upperBound.x + kCandidateMargin;
+  cc.box[3] = box.upperBound.y + kCandidateMargin;
+  cc.epoch = g.epoch;
+  cc.slots.clear();
+  if (settings_.bruteForceCircles) {
+    // The reference: every circle, gathered anew at every step.
+    cc.epoch = 0;
+    for (uint32_t slot = 0; slot < g.pool.size(); ++slot) {
+      if (g.pool[slot].collider) cc.slots.push_back(slot);
+    }
+    return;
+  }
+  if (g.nx == 0) return;
+  const int qx0 = std::clamp(CellIndex(cc.box[0] - kCircleMargin) - g.ox, 0, g.nx - 1);
+  const int qx1 = std::clamp(CellIndex(cc.box[2] + kCircleMargin) - g.ox, 0, g.nx - 1);
+  const int qy0 = std::clamp(CellIndex(cc.box[1] - kCircleMargin) - g.oy, 0, g.ny - 1);
+  const int qy1 = std::clamp(CellIndex(cc.box[3] + kCircleMargin) - g.oy, 0, g.ny - 1);
+  for (int y = qy0; y <= qy1; ++y) {
+    for (int x = qx0; x <= qx1; ++x) {
+      for (const CircleEntry& e : g.cells[static_cast<size_t>(y * g.nx + x)]) {
+        // A circle filed in several of the searched cells is taken from the first.
+        if (x != std::max<int>(e.x0, qx0) || y != std::max<int>(e.y0, qy0)) continue;
+        const float r = e.r + kCircleMargin;
+        if (e.x + r < cc.box[0] || e.y + r < cc.box[1] || e.x - r > cc.box[2] || e.y - r > cc.box[3]) continue;
+        cc.slots.push_back(e.slot);
+      }
+    }
+  }
+}
+
 void PhysicsWorld::CollideCircles() {
   CircleGrid& g = state_->circles;
+  if (g.overflow) ++g.epoch;  // too many changes to hand round: every part gathers anew
   std::vector<Touch>& now = state_->touchScratch;
-  b2CircleShape probe;  // a circle as b2TestOverlap sees it, for shapes other than circles
-  const b2Transform identity = [] {
-    b2Transform xf;
-    xf.SetIdentity();
-    return xf;
-  }();
   for (Collider* c : state_->attached) {
     const Rigidbody2D* rb = c->attachedRigidbody_;
-    if (!rb || !rb->body_) continue;
-    const b2Body* body = rb->body_;
-    // Box2D makes no contact of a static circle and a body that is not
-    // dynamic; a sleeping body's contacts keep their state.
-    if (body->GetType() != b2_dynamicBody) {
-      c->touching_.clear();
+    if (!rb || !rb->body_) {
+      c->candidates_.clear();
       continue;
     }
-    if (!body->IsAwake()) continue;
+    const b2Body* body = rb->body_;
+    // Box2D makes no contact of a static circle and a body that is not
+    // dynamic; a sleeping body's contacts keep their state. Either way its
+    // candidates miss this step's changes.
+    if (body->GetType() != b2_dynamicBody) {
+      c->touching_.clear();
+      c->candidates_.clear();
+      continue;
+    }
+    if (!body->IsAwake()) {
+      c->candidates_.clear();
+      continue;
+    }
     now.clear();
     if (g.live > 0) {
       const LayerMask mask = CollisionMask(c->cachedLayer_);
       const b2Transform& xf = body->GetTransform();
+      size_t k = 0;  // the part's place in candidates_
       for (uint32_t fi = 0; fi < c->fixtures_.size(); ++fi) {
-        const b2Fixture* f = c->fixtures_[fi];
-        const b2Shape* shape = f->GetShape();
+        const b2Shape* shape = c->fixtures_[fi]->GetShape();
         const bool circle = shape->GetType() == b2Shape::e_circle;
         const b2Vec2 ca = circle ? b2Mul(xf, static_cast<const b2CircleShape*>(shape)->m_p) : b2Vec2_zero;
-        for (int32 child = 0; child < shape->GetChildCount(); ++child) {
-          const uint32_t part = PartOf(fi, child);
+        const int32 children = circle ? 1 : shape->GetChildCount();
+        for (int32 child = 0; child < children; ++child, ++k) {
           b2AABB box;
-          shape->ComputeAABB(&box, xf, child);
-          const auto test = [&](const CircleEntry& e) {
-            if ((e.layerBit & mask) == 0) return;
-            if (e.x + e.r + kCircleMargin < box.lowerBound.x || e.x - e.r - kCircleMargin > box.upperBound.x ||
-                e.y + e.r + kCircleMargin < box.lowerBound.y || e.y - e.r - kCircleMargin > box.upperBound.y) {
-              return;
-            }
-            bool touching;
-            if (circle) {
-              touching = CirclesTouch(ca, shape->m_radius, b2Vec2(e.x, e.y), e.r);
-            } else {
-              probe.m_p.Set(e.x, e.y);
-              probe.m_radius = e.r;
-              touching = b2TestOverlap(shape, child, &probe, 0, xf, identity);
-            }
-            if (touching) now.push_back(Touch{part, e.slot, g.pool[e.slot].gen});
-          };
-          if (settings_.bruteForceCircles) {
-            for (uint32_t slot = 0; slot < g.pool.size(); ++slot) {
-              const OwnCircle& o = g.pool[slot];
-              if (o.collider) test(CircleEntry{o.centre.x, o.centre.y, o.radius, o.layerBit, slot, 0, 0});
-            }
-            continue;
+          if (circle) {
+            const float r = shape->m_radius;
+            box.lowerBound.Set(ca.x - r, ca.y - r);
+            box.upperBound.Set(ca.x + r, ca.y + r);
+          } else {
+            shape->ComputeAABB(&box, xf, child);
           }
-          if (g.nx == 0) continue;
-          const int qx0 = std::clamp(CellIndex(box.lowerBound.x - kCircleMargin) - g.ox, 0, g.nx - 1);
-          const int qx1 = std::clamp(CellIndex(box.upperBound.x + kCircleMargin) - g.ox, 0, g.nx - 1);
-          const int qy0 = std::clamp(CellIndex(box.lowerBound.y - kCircleMargin) - g.oy, 0, g.ny - 1);
-          const int qy1 = std::clamp(CellIndex(box.upperBound.y + kCircleMargin) - g.oy, 0, g.ny - 1);
-          for (int y = qy0; y <= qy1; ++y) {
-            for (int x = qx0; x <= qx1; ++x) {
-              for (const CircleEntry& e : g.cells[static_cast<size_t>(y * g.nx + x)]) {
-                // A circle filed in several of the searched cells is taken from the first.
-                if (x != std::max<int>(e.x0, qx0) || y != std::max<int>(e.y0, qy0)) continue;
-                test(e);
-              }
+          if (k >= c->candidates_.size()) c->candidates_.emplace_back();
+          CircleCandidates& cc = c->candidates_[k];
+          if (cc.epoch != g.epoch || box.lowerBound.x < cc.box[0] || box.lowerBound.y < cc.box[1] ||
+              box.upperBound.x > cc.box[2] || box.upperBound.y > cc.box[3]) {
+            GatherCandidates(cc, box);
+          } else {
+            // Circles filed or moved since the last step that reach the widened box join.
+            for (const uint32_t slot : g.changed) {
+              const OwnCircle& o = g.pool[slot];
+              if (!o.collider || !Reaches(o, cc.box, kCircleMargin)) continue;
+              if (std::find(cc.slots.begin(), cc.slots.end(), slot) == cc.slots.end()) cc.slots.push_back(slot);
             }
+          }
+          const float tight[4] = {box.lowerBound.x, box.lowerBound.y, box.upperBound.x, box.upperBound.y};
+          const uint32_t part = PartOf(fi, child);
+          for (size_t i = 0; i < cc.slots.size();) {
+            const uint32_t slot = cc.slots[i];
+            const OwnCircle& o = g.pool[slot];
+            if (!o.collider) {  // taken out: its place goes to the last
+              cc.slots[i] = cc.slots.back();
+              cc.slots.pop_back();
+              continue;
+            }
+            ++i;
+            if ((o.layerBit & mask) == 0 || !Reaches(o, tight, kCircleMargin)) continue;
+            const bool touching = circle ? CirclesTouch(ca, shape->m_radius, o.centre, o.radius)
+                                         : ShapeTouchesCircle(shape, child, xf, o.centre, o.radius);
+            if (touching) now.push_back(Touch{part, slot, o.gen});
           }
         }
       }
+      if (c->candidates_.size() > k) c->candidates_.resize(k);
     }
     if (now.empty() && c->touching_.empty()) continue;
     std::sort(now.begin(), now.end());
@@ -647,6 +730,8 @@ void PhysicsWorld::CollideCircles() {
     }
     c->touching_.swap(now);
   }
+  g.changed.clear();
+  g.overflow = false;
 }
 
 void PhysicsWorld::ForEachNativeCircle(
