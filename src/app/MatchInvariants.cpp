@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -101,16 +102,29 @@ void MatchInvariants::CheckFoods(const FarmManager& farm) {
   }
   foodCursor_ = (foodCursor_ + slice) % count;
   if (hidden_.empty()) return;
-  // Every hidden item of the slice must wait in inActiveFoods: one walk over
-  // the waiting list, each looked up among the few hidden ones.
-  std::sort(hidden_.begin(), hidden_.end());
-  found_.assign(hidden_.size(), 0);
-  for (const GameObject* waiting : farm.inActiveFoods) {
-    const auto it = std::lower_bound(hidden_.begin(), hidden_.end(), waiting);
-    if (it != hidden_.end() && *it == waiting) found_[static_cast<size_t>(it - hidden_.begin())] = 1;
+  // Every hidden item of the slice must wait in inActiveFoods.
+  const std::vector<GameObject*>& waiting = farm.inActiveFoods;
+  const size_t seen = waitingSeen_.size();
+  if (!(waiting.size() >= seen && std::equal(waitingSeen_.begin(), waitingSeen_.end(), waiting.begin()))) {
+    waitingSeen_.assign(waiting.begin(), waiting.end());
+    waitingSorted_.assign(waiting.begin(), waiting.end());
+    std::sort(waitingSorted_.begin(), waitingSorted_.end());
+  } else if (waiting.size() > seen) {
+    // Grown at the end only: the new entries sorted and merged in.
+    const size_t before = waitingSorted_.size();
+    waitingSeen_.insert(waitingSeen_.end(), waiting.begin() + static_cast<std::ptrdiff_t>(seen), waiting.end());
+    waitingSorted_.insert(waitingSorted_.end(), waiting.begin() + static_cast<std::ptrdiff_t>(seen), waiting.end());
+    const auto middle = waitingSorted_.begin() + static_cast<std::ptrdiff_t>(before);
+    std::sort(middle, waitingSorted_.end());
+    mergeScratch_.clear();
+    std::merge(waitingSorted_.begin(), middle, middle, waitingSorted_.end(), std::back_inserter(mergeScratch_));
+    waitingSorted_.swap(mergeScratch_);
   }
-  if (std::find(found_.begin(), found_.end(), 0) != found_.end()) {
-    RunStats::Violation("a hidden food item is not waiting in inActiveFoods");
+  for (const GameObject* food : hidden_) {
+    if (!std::binary_search(waitingSorted_.begin(), waitingSorted_.end(), food)) {
+      RunStats::Violation("a hidden food item is not waiting in inActiveFoods");
+      return;
+    }
   }
 }
 

@@ -30,8 +30,13 @@ class MatchInvariants : public Component {
 
   static double spentUs_;
   size_t foodCursor_ = 0;
-  std::vector<const GameObject*> hidden_;  // hidden items of this frame's slice, sorted
-  std::vector<char> found_;                // per hidden item: seen in inActiveFoods
+  std::vector<const GameObject*> hidden_;  // hidden items of this frame's slice
+  // The waiting list as last looked at, in its order and sorted: between the
+  // farm's checks it only grows at its end, so a frame sorts in just the new
+  // entries; any other change (a check emptied it, an entry went) rebuilds both.
+  std::vector<const GameObject*> waitingSeen_;
+  std::vector<const GameObject*> waitingSorted_;
+  std::vector<const GameObject*> mergeScratch_;
   // The HUD shows what the match holds: the user's mass, the user's row.
   void CheckHud();
   std::vector<int32_t> masses_;            // the players' masses, reused
