@@ -33,7 +33,10 @@ Button& TextButton(GameObject& parent, std::string name, const RectDef& rect, co
   RectDef inner = RectDef::Stretched();
   inner.position = {0, 4};
   inner.size = {-32, 0};
-  HudLabel(button.gameObject(), "Label", inner, fontSize).SetPhrase(phrase);
+  Text& label = HudLabel(button.gameObject(), "Label", inner, fontSize);
+  label.SetPhrase(phrase);
+  label.shrinkToFit = true;
+  label.fitMargin = 10.0f;
   return button;
 }
 

@@ -65,6 +65,8 @@ Button& TextButton(GameObject& parent, std::string name, const RectDef& rect, co
   Text& t = Label(b.gameObject(), "Label", inner, phrase, size, Color::White());
   t.bold = true;
   t.wrap = false;
+  t.shrinkToFit = true;  // French "RÉCUPÉRER" touched the collect button's edges
+  t.fitMargin = 4.0f;
   return b;
 }
 
@@ -287,6 +289,8 @@ void BuildMainView(MenuUIManager& menu, GameObject& canvas, const MenuData& data
   Text& skinsCaption = Label(skins.gameObject(), "Caption", At({0.5f, 0}, {0, 40}, {270, 54}), "SKINS", 32);
   skinsCaption.bold = true;
   skinsCaption.wrap = false;
+  skinsCaption.shrinkToFit = true;
+  skinsCaption.fitMargin = 15.0f;
   skins.onClick.AddListener([&menu] { menu.ClickSkinsPanel(); });
 
   Button& fonts = ui::CreateButton(view, "FontsButton", At({0, 0.5f}, {220, -200}, {280, 250}), "ui/panel");
@@ -298,6 +302,8 @@ void BuildMainView(MenuUIManager& menu, GameObject& canvas, const MenuData& data
   Text& fontsCaption = Label(fonts.gameObject(), "Caption", At({0.5f, 0}, {0, 40}, {270, 54}), "FONTS", 32);
   fontsCaption.bold = true;
   fontsCaption.wrap = false;
+  fontsCaption.shrinkToFit = true;
+  fontsCaption.fitMargin = 15.0f;
   fonts.onClick.AddListener([&menu] { menu.ClickFontsPanel(); });
 
   // Right: leaderboard and other games.

@@ -63,9 +63,11 @@ class Text : public Graphic {
   float fontSize = 36.0f;  // canvas units
   TextAnchor alignment = TextAnchor::MiddleCenter;
   bool wrap = true;  // wrap lines at the rectangle's width; false: overflow
-  // Without wrapping: a text wider than its rectangle is drawn at the size
-  // that fits it (a translation longer than the English one).
+  // A text whose line is wider than its rectangle, less fitMargin on each
+  // side, is drawn at the size that fits it on one line (a translation longer
+  // than the English one); a text that fits is drawn as set.
   bool shrinkToFit = false;
+  float fitMargin = 0.0f;  // canvas units
   bool bold = false;
 
   Text();

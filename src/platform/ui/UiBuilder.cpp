@@ -62,7 +62,11 @@ Button& CreateLabelButton(GameObject& parent, std::string name, const RectDef& r
   image->sliceCorner = 96.0f;
   RectDef inner = RectDef::Stretched();
   inner.position = {0, 4};
-  CreateLabel(button.gameObject(), "Label", inner, "", fontSize).SetPhrase(phrase);
+  Text& label = CreateLabel(button.gameObject(), "Label", inner, "", fontSize);
+  label.SetPhrase(phrase);
+  // A long translation shrinks rather than touch the edges or take a second line.
+  label.shrinkToFit = true;
+  label.fitMargin = 20.0f;
   return button;
 }
 

@@ -173,6 +173,38 @@ float PixelsPerUnit(const glm::mat4& m, const Canvas& canvas) {
   return canvas.ScaleFactor() * glm::length(glm::vec2(m[1][0], m[1][1]));
 }
 
+// A text that fits its room on one line is drawn as set. A longer one is
+// drawn on one line at the size that fits; a wrapping label of several words
+// whose line would shrink below three quarters of its size takes more lines
+// instead (a single word is never broken), inside
+// the room, at the size whose lines fit the rectangle's height. Each picture
+// measured stays cached for the next frame.
+void FitText(const Text& text, const ScreenBox& box, float pixelsPerUnit, TextStyle& style) {
+  const float margin = text.fitMargin * pixelsPerUnit;
+  const float room = box.size.x - 2.0f * margin;
+  if (room < 1.0f) return;
+  TextStyle line = style;
+  line.wrapWidth = 0;
+  const auto full = TextRasterizer::Shared().Render(text.text, line);
+  if (!full || static_cast<float>(full->width) <= room) return;
+  const float scale = room / static_cast<float>(full->width);
+  if (!text.wrap || scale >= 0.75f || text.text.find(' ') == std::string::npos) {
+    style.pixelSize = std::max(1.0f, std::floor(style.pixelSize * scale));
+    return;
+  }
+  const float height = std::max(1.0f, box.size.y - 0.5f * margin);
+  style.wrapWidth = static_cast<int>(room);
+  for (int i = 0; i < 6; ++i) {
+    const auto wrapped = TextRasterizer::Shared().Render(text.text, style);
+    if (!wrapped || (static_cast<float>(wrapped->height) <= height && static_cast<float>(wrapped->width) <= room + 2.0f)) {
+      return;
+    }
+    const float by = std::min(height / static_cast<float>(wrapped->height), 0.95f);
+    style.pixelSize = std::max(1.0f, std::floor(style.pixelSize * by));
+    if (style.pixelSize <= 1.0f) return;
+  }
+}
+
 void DrawText(Renderer& renderer, const Text& text, const Canvas& canvas, Color tint, CanvasMatrices& known) {
   const RectTransform* rt = text.rectTransform();
   if (!rt || text.text.empty()) return;
@@ -181,13 +213,7 @@ void DrawText(Renderer& renderer, const Text& text, const Canvas& canvas, Color 
   TextStyle style = StyleOf(text, box, PixelsPerUnit(m, canvas));
   style.color = Multiply(text.color, tint);
   if (style.color.a <= 0.0f || style.pixelSize < 1.0f) return;
-  if (text.shrinkToFit && !text.wrap) {
-    // Measured at the set size (the picture stays cached for the next frame).
-    const auto full = TextRasterizer::Shared().Render(text.text, style);
-    if (full && static_cast<float>(full->width) > box.size.x && box.size.x >= 1.0f) {
-      style.pixelSize = std::max(1.0f, std::floor(style.pixelSize * box.size.x / static_cast<float>(full->width)));
-    }
-  }
+  if (text.shrinkToFit) FitText(text, box, PixelsPerUnit(m, canvas), style);
   TextVerticalAnchor vAnchor;
   const glm::vec2 origin = TextOrigin(text, box, vAnchor);
   renderer.DrawText(text.text, style, origin, vAnchor);

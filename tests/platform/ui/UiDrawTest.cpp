@@ -52,33 +52,70 @@ TEST_F(UiDrawTest, CanvasesDrawInHierarchyOrderOverTheWorld) {
 }
 
 // A label that does not wrap overflows its rectangle on both sides; one that
-// shrinks to fit keeps every pixel of ink inside it.
+// shrinks to fit keeps every pixel of ink inside it, less its margin. A
+// wrapping label shrinks onto one line while that keeps three quarters of its
+// size or it is one word, and takes two lines inside its rectangle when one
+// would be smaller.
 TEST_F(UiDrawTest, AShrinkToFitLabelStaysInsideItsRectangle) {
-  auto inkColumns = [&](bool shrink) {
+  struct Ink {
+    int left = 640, right = -1, top = 360, bottom = -1;
+  };
+  struct Case {
+    const char* text;
+    bool wrap;
+    bool shrink;
+    float margin;  // canvas units
+    float height;  // of the rectangle, canvas units
+  };
+  auto ink = [&](const Case& c) {
     GameObject& panel = CreateRect(*canvas, "Panel", RectDef::Stretched()).gameObject();
-    Text& label = CreateLabel(panel, "Label", RectDef::At({0.5f, 0.5f}, {0, 0}, {300, 90}), "IZQUIERDA", 60.0f);
+    Text& label = CreateLabel(panel, "Label", RectDef::At({0.5f, 0.5f}, {0, 0}, {300, c.height}), c.text, 60.0f);
     label.bold = true;
-    label.wrap = false;
-    label.shrinkToFit = shrink;
+    label.wrap = c.wrap;
+    label.shrinkToFit = c.shrink;
+    label.fitMargin = c.margin;
     engine.RunFrame(1.0f / 60.0f);
     const orb::Image picture = renderer.ReadPixels();
     panel.SetActive(false);
-    std::pair<int, int> columns{640, -1};
+    Ink box;
     for (int y = 0; y < 360; ++y) {
       for (int x = 0; x < 640; ++x) {
-        if (picture.At(x, y)[0] > 128) columns = {std::min(columns.first, x), std::max(columns.second, x)};
+        if (picture.At(x, y)[0] > 128) {
+          box = {std::min(box.left, x), std::max(box.right, x), std::min(box.top, y), std::max(box.bottom, y)};
+        }
       }
     }
-    return columns;
+    return box;
   };
   // The rectangle: 300 units centred on 960, pixels 270 to 370.
-  const auto overflowing = inkColumns(false);
-  EXPECT_LT(overflowing.first, 268);
-  EXPECT_GT(overflowing.second, 372);
-  const auto fitted = inkColumns(true);
-  EXPECT_GE(fitted.first, 268);
-  EXPECT_LE(fitted.second, 372);
-  EXPECT_GT(fitted.second - fitted.first, 80);  // shrunk to the width, not to nothing
+  const Ink overflowing = ink({"IZQUIERDA", false, false, 0, 90});
+  EXPECT_LT(overflowing.left, 268);
+  EXPECT_GT(overflowing.right, 372);
+  const Ink fitted = ink({"IZQUIERDA", false, true, 0, 90});
+  EXPECT_GE(fitted.left, 268);
+  EXPECT_LE(fitted.right, 372);
+  EXPECT_GT(fitted.right - fitted.left, 80);  // shrunk to the width, not to nothing
+  const int lineHeight = fitted.bottom - fitted.top;
+
+  // 30 units of margin: pixels 280 to 360. The word is too long to keep three
+  // quarters of its size, and is not broken.
+  for (const bool wrap : {false, true}) {
+    SCOPED_TRACE(wrap ? "wrapping" : "one line");
+    const Ink kept = ink({"IZQUIERDA", wrap, true, 30, 90});
+    EXPECT_GE(kept.left, 279);
+    EXPECT_LE(kept.right, 361);
+    EXPECT_GT(kept.right - kept.left, 65);
+    EXPECT_LE(kept.bottom - kept.top, lineHeight);  // one line
+  }
+  // Far too long for one line: two lines inside the rectangle (pixels 150 to
+  // 210 high), each larger than the one line would be.
+  const Ink oneLine = ink({"ABC DEF ABC DEF", false, true, 0, 180});
+  const Ink twoLines = ink({"ABC DEF ABC DEF", true, true, 0, 180});
+  EXPECT_GE(twoLines.left, 268);
+  EXPECT_LE(twoLines.right, 372);
+  EXPECT_GE(twoLines.top, 149);
+  EXPECT_LE(twoLines.bottom, 211);
+  EXPECT_GT(twoLines.bottom - twoLines.top, 2 * (oneLine.bottom - oneLine.top));
 }
 
 TEST_F(UiDrawTest, DisabledButtonDrawsWithItsDisabledTint) {
