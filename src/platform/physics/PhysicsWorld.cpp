@@ -961,6 +961,23 @@ bool FixtureTouches(const b2Fixture& f, int32 child, const b2CircleShape& circle
 bool BoxesMiss(const b2AABB& box, const b2Vec2& lo, const b2Vec2& hi) {
   return box.upperBound.x < lo.x || box.upperBound.y < lo.y || box.lowerBound.x > hi.x || box.lowerBound.y > hi.y;
 }
+
+// A query's circle in metres and the box its candidates must reach. The
+// candidates come from the fixtures' own boxes, which are tighter than Box2D's
+// fattened ones; the margin covers the overlap test's tolerance.
+struct QueryCircle {
+  QueryCircle(b2Vec2 centre, float radius) : at(centre) {
+    shape.m_radius = radius;
+    xf.Set(at, 0.0f);
+    const float reach = radius + b2_linearSlop;
+    lo.Set(at.x - reach, at.y - reach);
+    hi.Set(at.x + reach, at.y + reach);
+  }
+  b2CircleShape shape;
+  b2Vec2 at;
+  b2Transform xf;
+  b2Vec2 lo, hi;
+};
 }  // namespace
 
 size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask mask, std::vector<Collider*>& out) {
@@ -969,15 +986,11 @@ size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask 
     Log::Error("OverlapCircleAll: the radius must not be negative (got {})", radius);
     return 0;
   }
-  b2CircleShape circle;
-  circle.m_radius = ToMetres(radius);
-  const b2Vec2 at = ToMetres(center);
-  b2Transform xf;
-  xf.Set(at, 0.0f);
-  // The candidates come from the fixtures' own boxes, which are tighter than
-  // Box2D's fattened ones; the margin covers the overlap test's tolerance.
-  const float reach = circle.m_radius + b2_linearSlop;
-  const b2Vec2 lo(at.x - reach, at.y - reach), hi(at.x + reach, at.y + reach);
+  const QueryCircle query(ToMetres(center), ToMetres(radius));
+  const b2CircleShape& circle = query.shape;
+  const b2Vec2& at = query.at;
+  const b2Transform& xf = query.xf;
+  const b2Vec2 &lo = query.lo, &hi = query.hi;
   for (int layer = 0; layer < kLayerCount; ++layer) {
     if ((mask & LayerBit(layer)) == 0) continue;
     QueryLayer& q = state_->queryLayers[static_cast<size_t>(layer)];
@@ -1025,13 +1038,11 @@ size_t PhysicsWorld::OverlapCircleAmong(glm::vec2 center, float radius, const st
     Log::Error("OverlapCircleAmong: the radius must not be negative (got {})", radius);
     return 0;
   }
-  b2CircleShape circle;
-  circle.m_radius = ToMetres(radius);
-  const b2Vec2 at = ToMetres(center);
-  b2Transform xf;
-  xf.Set(at, 0.0f);
-  const float reach = circle.m_radius + b2_linearSlop;
-  const b2Vec2 lo(at.x - reach, at.y - reach), hi(at.x + reach, at.y + reach);
+  const QueryCircle query(ToMetres(center), ToMetres(radius));
+  const b2CircleShape& circle = query.shape;
+  const b2Vec2& at = query.at;
+  const b2Transform& xf = query.xf;
+  const b2Vec2 &lo = query.lo, &hi = query.hi;
   for (Collider* c : among) {
     if (!c->IsLive()) continue;
     if (c->circle_ != Collider::kNoCircle) {
