@@ -29,6 +29,7 @@
 #include "app/SamplePhysics.h"
 #include "app/SampleUi.h"
 #include "app/StartupTasks.h"
+#include "match/GameManager.h"
 #include "platform/core/Data.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -37,6 +38,7 @@
 #include "platform/render/Input.h"
 #include "platform/render/Loop.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/TextRasterizer.h"
 #include "platform/render/Window.h"
 #include "platform/services/AdService.h"
 #include "platform/services/Application.h"
@@ -329,6 +331,27 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
     loop.onFrame = [&recorder, after](Engine& e) {
       recorder->AfterFrame(e);
       if (after) after(e);
+    };
+  }
+  // The text engine's font caches grow with every glyph and size drawn and
+  // are bounded only by count. They are let go of when a match starts or
+  // ends, or the scene changes, at most every two minutes: finding the fonts
+  // again costs the next frames tens of milliseconds, so it waits for a
+  // moment when the screen's texts are drawn anew anyway.
+  {
+    auto inner = loop.onFrame;
+    loop.onFrame = [inner, scene = -1, state = -1, last = SDL_GetTicks64()](Engine& e) mutable {
+      if (inner) inner(e);
+      const GameManager* gm = GameManager::instance;
+      const int nowState = gm ? static_cast<int>(gm->currentGameState) : -1;
+      const bool changed = e.ActiveSceneIndex() != scene || nowState != state;
+      scene = e.ActiveSceneIndex();
+      state = nowState;
+      const Uint64 now = SDL_GetTicks64();
+      if (changed && now - last >= 120'000) {
+        TextRasterizer::Shared().ReleaseFonts();
+        last = now;
+      }
     };
   }
 #ifdef __GLIBC__

@@ -30,6 +30,28 @@ std::string ValidUtf8(std::string_view text) {
   return out;
 }
 
+// cairo keeps the last 256 scaled fonts that no one holds any more, with their
+// glyphs, in case they are asked for again. Creating and dropping as many
+// empty fonts of a face of our own pushes those out, and cairo frees them
+// (their glyphs, their share of the compositor's glyph cache, and the
+// FreeType faces they were the last to use). These placeholders draw nothing
+// and hold no glyphs.
+void PushOutHeldScaledFonts() {
+  constexpr int kHeld = 256 + 8;  // cairo's count, with a margin
+  cairo_font_face_t* face = cairo_user_font_face_create();
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_matrix_t identity;
+  cairo_matrix_init_identity(&identity);
+  for (int i = 0; i < kHeld; ++i) {
+    cairo_matrix_t size;
+    cairo_matrix_init_scale(&size, 1.0 + i, 1.0 + i);
+    cairo_scaled_font_t* font = cairo_scaled_font_create(face, &size, &identity, options);
+    cairo_scaled_font_destroy(font);
+  }
+  cairo_font_options_destroy(options);
+  cairo_font_face_destroy(face);
+}
+
 }  // namespace
 
 struct TextRasterizer::Impl {
@@ -62,6 +84,16 @@ TextRasterizer& TextRasterizer::Shared() {
 
 void TextRasterizer::SetDefaultLanguage(std::string language) { DefaultLanguageRef() = std::move(language); }
 const std::string& TextRasterizer::DefaultLanguage() { return DefaultLanguageRef(); }
+
+void TextRasterizer::ReleaseFonts() {
+  // The layouts made here never outlive a call, so nothing else holds the
+  // context or the fonts it chose.
+  impl_.reset();
+  PushOutHeldScaledFonts();
+  impl_ = std::make_unique<Impl>();
+  ++fontReleases_;
+  Log::Debug("text: fonts and their glyphs let go of ({} times)", fontReleases_);
+}
 
 void TextRasterizer::ClearCache() {
   lru_.clear();

@@ -67,6 +67,15 @@ class TextRasterizer {
   static void SetDefaultLanguage(std::string language);
   static const std::string& DefaultLanguage();
 
+  // Lets go of every font the text engine holds with what it drew with them:
+  // cairo keeps each glyph it drew per font and pixel size (and up to 256
+  // fonts no one uses any more, glyphs and all), FreeType its faces and
+  // sizes, Pango its font sets. They are bounded by count, not bytes, and in
+  // a long session they keep growing; after this they fill again with only
+  // what is still drawn. Pictures already made are not affected.
+  void ReleaseFonts();
+  size_t FontReleases() const { return fontReleases_; }
+
   size_t CachedCount() const { return lru_.size(); }
   size_t CachedBytes() const { return bytes_; }
   size_t CacheHits() const { return hits_; }
@@ -86,6 +95,7 @@ class TextRasterizer {
   std::list<Entry> lru_;  // most recent first
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
   size_t hits_ = 0;
+  size_t fontReleases_ = 0;
 };
 
 }  // namespace orb

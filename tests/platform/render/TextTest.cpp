@@ -4,6 +4,12 @@
 
 #include <string>
 
+// The heap is read from glibc's allocator, which the sanitizers replace.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define ORB_GLIBC_HEAP 1
+#include <malloc.h>
+#endif
+
 #include "platform/render/TextRasterizer.h"
 
 namespace orb {
@@ -72,6 +78,42 @@ TEST(Text, CacheReturnsTheSamePictureAndKeepsItsBound) {
   EXPECT_EQ(raster.CachedCount(), 3u);
   style.color = Color::White();
   EXPECT_NE(raster.Render("one", style), first);  // the oldest entry was dropped
+}
+
+// The text engine keeps every glyph it drew per font and size; letting go of
+// the fonts must give that memory back, and text drawn afterwards must come
+// out as before.
+TEST(Text, ReleasingTheFontsGivesBackWhatTheirGlyphsHeld) {
+  TextRasterizer raster;
+  TextStyle style;
+  style.language = "zh-cn";
+  const char* text = "开始游戏 Play 123 商店 每日奖励";
+  const Image before = raster.RenderUncached(text, style);
+  raster.ReleaseFonts();
+#ifdef ORB_GLIBC_HEAP
+  auto inUse = [] { return static_cast<double>(mallinfo2().uordblks); };
+  const double base = inUse();
+#endif
+  for (int size = 20; size < 120; ++size) {
+    style.pixelSize = static_cast<float>(size);
+    raster.RenderUncached(text, style);
+  }
+#ifdef ORB_GLIBC_HEAP
+  const double grown = inUse() - base;
+  ASSERT_GT(grown, 1e6) << "drawing at a hundred sizes should hold glyphs";
+#endif
+  raster.ReleaseFonts();
+#ifdef ORB_GLIBC_HEAP
+  EXPECT_LT(inUse() - base, 0.2 * grown) << "grown by " << grown << " bytes";
+#endif
+  EXPECT_EQ(raster.FontReleases(), 2u);
+
+  style.pixelSize = 16.0f;
+  const Image after = raster.RenderUncached(text, style);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.height, before.height);
+  EXPECT_EQ(after.baseline, before.baseline);
+  EXPECT_EQ(after.pixels, before.pixels);
 }
 
 TEST(Text, MissingGlyphsAreCounted) {
