@@ -344,22 +344,54 @@ Collider::ShapeFrame Collider::ComputeFrame() const {
   const Transform& bt = bodyObject->transform;
   // Static colliders sit unturned in world space (their cell's body has angle 0).
   const float angle = body_ ? body_->GetAngle() : (isStatic_ ? 0.0f : WorldAngle(bt));
-  const glm::quat undo = glm::angleAxis(-angle, glm::vec3(0.0f, 0.0f, 1.0f));
-  glm::mat4 m = glm::scale(glm::mat4(1.0f), glm::vec3(kMetresPerUnit));
-  // A static collider sits on its cell's body (angle 0): its place within it too.
-  // A static trigger circle has no body: world space itself.
-  if (isStatic_) {
-    const glm::vec2 origin = body_ ? ToUnits(body_->GetPosition()) : glm::vec2(0.0f);
-    m = glm::translate(m, glm::vec3(glm::vec2(bt.Position()) - origin, 0.0f));
+  const glm::quat rotation = bt.Rotation();
+  const glm::vec3 lossyScale = bt.LossyScale();
+  // A collider on a body keeps its frame's parts with their inputs (the chain
+  // is the collider's own, so a const computation may fill it).
+  FrameMemo* memo = !isStatic_ && chain_ ? &chain_->memo : nullptr;
+  glm::mat4 m;
+  if (memo && memo->upperSet && SameBits(memo->angle, angle) && SameBits(memo->rotation, rotation) &&
+      SameBits(memo->lossyScale, lossyScale)) {
+    m = memo->upper;
+  } else {
+    const glm::quat undo = glm::angleAxis(-angle, glm::vec3(0.0f, 0.0f, 1.0f));
+    m = glm::scale(glm::mat4(1.0f), glm::vec3(kMetresPerUnit));
+    // A static collider sits on its cell's body (angle 0): its place within it too.
+    // A static trigger circle has no body: world space itself.
+    if (isStatic_) {
+      const glm::vec2 origin = body_ ? ToUnits(body_->GetPosition()) : glm::vec2(0.0f);
+      m = glm::translate(m, glm::vec3(glm::vec2(bt.Position()) - origin, 0.0f));
+    }
+    m = m * glm::mat4_cast(undo * rotation);
+    m = glm::scale(m, lossyScale);
+    if (memo) {
+      memo->upperSet = true;
+      memo->angle = angle;
+      memo->rotation = rotation;
+      memo->lossyScale = lossyScale;
+      memo->upper = m;
+    }
   }
-  m = m * glm::mat4_cast(undo * bt.Rotation());
-  m = glm::scale(m, bt.LossyScale());
   if (bodyObject != &gameObject()) {
     // Local matrices from the body object's child down to this object.
     const GameObject* path[32];
     int n = 0;
     for (const GameObject* o = &gameObject(); o && o != bodyObject && n < 32; o = o->Parent()) path[n++] = o;
-    for (int i = n - 1; i >= 0; --i) m = m * path[i]->transform.LocalMatrix();
+    if (memo && n == 1) {
+      // The object's own local matrix, by the operations of Transform::LocalMatrix,
+      // with its translation and turn kept while they hold.
+      const Transform& t = path[0]->transform;
+      if (memo->node != path[0] || !SameBits(memo->position, t.localPosition()) ||
+          !SameBits(memo->turn, t.localRotation())) {
+        memo->node = path[0];
+        memo->position = t.localPosition();
+        memo->turn = t.localRotation();
+        memo->turned = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation());
+      }
+      m = m * glm::scale(memo->turned, t.localScale());
+    } else {
+      for (int i = n - 1; i >= 0; --i) m = m * path[i]->transform.LocalMatrix();
+    }
   }
   ShapeFrame frame;
   frame.m = m;

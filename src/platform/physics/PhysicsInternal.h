@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <unordered_map>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -49,14 +51,40 @@ struct NodeState {
   glm::vec3 scale{1.0f};
 };
 
-// For a collider that joined a body from a child node: the nodes from the
-// collider's object up to (excluding) the body's object, and the body
-// object's scale. Colliders with a static body of their own are followed by
-// their watch alone.
+// The shape frame of a collider on a body, kept with its inputs: a growing
+// blob re-syncs its hull nearly every step, and only the hull's scale
+// changes between those syncs. The body's part (its angle undone, the body
+// object's world rotation and scale) and the collider's own node's
+// translation and turn are reused while their inputs hold to the bit, so the
+// frame is the one the whole computation gives.
+struct FrameMemo {
+  bool upperSet = false;
+  float angle = 0.0f;
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 lossyScale{1.0f};
+  glm::mat4 upper{1.0f};
+  const GameObject* node = nullptr;  // null: no node part kept
+  glm::vec3 position{0.0f};
+  glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::mat4 turned{1.0f};  // translate(position) * mat4_cast(turn)
+};
+
+// For a collider on a body: the nodes from the collider's object up to
+// (excluding) the body's object, the body object's scale, and the frame
+// memo. Colliders with a static body of their own are followed by their
+// watch alone.
 struct AttachedChain {
   std::vector<NodeState> nodes;
   glm::vec3 bodyObjectScale{1.0f};
+  FrameMemo memo;
 };
+
+// Equal to the bit (a key of a memo: -0 and +0 differ, a NaN equals itself).
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
 
 // The world matrix of the parent that the bodies written back after a step
 // share (the blobs all hang under one node), and its inverse: computed once

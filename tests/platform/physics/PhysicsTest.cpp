@@ -4,9 +4,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include "platform/core/Engine.h"
 #include "platform/physics/Physics.h"
@@ -590,6 +594,118 @@ TEST_F(PhysicsTest, ChildColliderTurnsWithItsNode) {
   EXPECT_EQ(world.OverlapCircle({11.5f, 0.0f}, 0.05f), nullptr);
   EXPECT_EQ(world.OverlapCircle({10.0f, 1.5f}, 0.05f), &bar);
   EXPECT_EQ(player.GetComponent<Rigidbody2D>()->rotation(), 0.0f);
+}
+
+// A blob's hull re-synced step after step has, to the bit, the shapes of a
+// hull built afresh on a twin of its hierarchy, whatever changed: the hull
+// grown, moved or turned, the body teleported, scaled or flipped, the body
+// re-parented under a scaled, turned folder (and refreshed, as changes above
+// the body's object ask), a collider switched off, changed and on again.
+TEST_F(PhysicsTest, ResyncedHullHasTheShapesOfOneBuiltAfresh) {
+  GameObject& folder = engine.CreateObject("Folder");
+  GameObject& player = Blob("Player", {0.0f, 0.0f});
+  player.GetComponent<CircleCollider2D>()->SetEnabled(false);
+  GameObject& hull = engine.CreateObject("Hull", &player);
+  auto& circle = hull.AddComponent<CircleCollider2D>(2.5f);
+  circle.SetOffset({0.3f, -0.2f});
+  const std::vector<glm::vec2> outline{{-4.6f, -5.0f}, {4.6f, -5.0f}, {4.8f, 1.5f}, {0.0f, 5.2f}, {-4.8f, 1.5f}};
+  auto& ghost = hull.AddComponent<PolygonCollider2D>(outline);
+  ghost.SetEnabled(false);
+
+  // The shapes of a collider in body space, as bytes.
+  const auto shapes = [](const Collider& c) {
+    std::vector<unsigned char> bytes;
+    const auto add = [&bytes](const void* p, size_t n) {
+      const auto* b = static_cast<const unsigned char*>(p);
+      bytes.insert(bytes.end(), b, b + n);
+    };
+    for (const b2Fixture* f : c.NativeFixtures()) {
+      const b2Shape* shape = f->GetShape();
+      add(&shape->m_radius, sizeof(float));
+      if (shape->GetType() == b2Shape::e_circle) add(&static_cast<const b2CircleShape*>(shape)->m_p, sizeof(b2Vec2));
+      if (shape->GetType() == b2Shape::e_polygon) {
+        const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+        add(polygon->m_vertices, sizeof(b2Vec2) * static_cast<size_t>(polygon->m_count));
+      }
+    }
+    return bytes;
+  };
+  // A twin of the hierarchy (far away: body space does not depend on the
+  // body's place), its colliders built now, compared and taken away.
+  const auto expectFresh = [&](const char* what) {
+    GameObject& root = engine.CreateObject("Twin", player.Parent());
+    root.transform.SetLocalPosition(player.transform.localPosition() + glm::vec3(500.0f, 0.0f, 0.0f));
+    root.transform.SetLocalRotation(player.transform.localRotation());
+    root.transform.SetLocalScale(player.transform.localScale());
+    root.AddComponent<Rigidbody2D>().SetBodyType(BodyType::Kinematic);
+    GameObject& twin = engine.CreateObject("TwinHull", &root);
+    twin.transform.SetLocalPosition(hull.transform.localPosition());
+    twin.transform.SetLocalRotation(hull.transform.localRotation());
+    twin.transform.SetLocalScale(hull.transform.localScale());
+    auto& twinCircle = twin.AddComponent<CircleCollider2D>(2.5f);
+    twinCircle.SetOffset({0.3f, -0.2f});
+    twinCircle.SetEnabled(circle.enabled());
+    auto& twinGhost = twin.AddComponent<PolygonCollider2D>(outline);
+    twinGhost.SetEnabled(ghost.enabled());
+    ASSERT_EQ(root.GetComponent<Rigidbody2D>()->rotation(), player.GetComponent<Rigidbody2D>()->rotation()) << what;
+    EXPECT_TRUE(circle.IsLive() || ghost.IsLive()) << what;
+    EXPECT_EQ(shapes(circle), shapes(twinCircle)) << what;
+    EXPECT_EQ(shapes(ghost), shapes(twinGhost)) << what;
+    engine.Destroy(root);
+  };
+
+  Steps(1);
+  expectFresh("as built");
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Case> cases = {
+      {"hull grown", [&] { hull.transform.SetLocalScale({1.3f, 1.3f, 1.0f}); }},
+      {"hull grown by an ulp", [&] { hull.transform.SetLocalScale({std::nextafter(1.3f, 2.0f), 1.3f, 1.0f}); }},
+      {"body object scaled", [&] { player.transform.SetLocalScale({2.0f, 2.0f, 1.0f}); }},
+      {"body teleported", [&] { player.transform.SetLocalPosition({40.0f, -7.0f, 0.0f}); }},
+      {"body turned", [&] { player.transform.SetLocalAngle(30.0f); }},
+      {"hull moved and turned", [&] {
+         hull.transform.SetLocalPosition({0.5f, 0.25f, 0.0f});
+         hull.transform.SetLocalAngle(12.0f);
+       }},
+      {"hull turned", [&] { hull.transform.SetLocalAngle(-40.0f); }},
+      {"hull grown again", [&] { hull.transform.SetLocalScale({1.7f, 1.6f, 1.0f}); }},
+      // Mirrored about its x axis: the body's angle stays, its object's rotation does not.
+      {"body flipped and hull grown", [&] {
+         player.transform.SetLocalRotation(player.transform.localRotation() *
+                                           glm::angleAxis(glm::pi<float>(), glm::vec3(1.0f, 0.0f, 0.0f)));
+         hull.transform.SetLocalScale({1.8f, 1.6f, 1.0f});
+       }},
+      {"ghost on", [&] {
+         circle.SetEnabled(false);
+         ghost.SetEnabled(true);
+       }},
+      {"ghost grown", [&] { hull.transform.SetLocalScale({1.9f, 1.9f, 1.0f}); }},
+      {"re-parented under a scaled, turned folder and refreshed", [&] {
+         folder.transform.SetLocalScale({1.5f, 1.5f, 1.0f});
+         folder.transform.SetLocalAngle(-20.0f);
+         player.SetParent(&folder, true);
+         ghost.Refresh();
+       }},
+      {"circle changed while off, on again", [&] {
+         ghost.SetEnabled(false);
+         hull.transform.SetLocalScale({0.6f, 0.6f, 1.0f});
+         circle.SetEnabled(true);
+       }},
+      {"hull moved back and grown", [&] {
+         hull.transform.SetLocalPosition({0.0f, 0.0f, 0.0f});
+         hull.transform.SetLocalScale({0.7f, 0.7f, 1.0f});
+       }},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    Steps(1);
+    expectFresh(c.what);
+    Steps(1);  // and once more with nothing changed
+    expectFresh(c.what);
+  }
 }
 
 TEST_F(PhysicsTest, SwitchingBodyCollidersKeepsContactsAndTheExactMass) {
