@@ -85,9 +85,14 @@ void BM_MatchFrame(benchmark::State& state) {
 // before they shared their cells' bodies: each circle on a static body of its
 // own, so the floor stays the world our layer is measured against (the
 // circles our layer keeps outside Box2D are laid out so too).
-void BM_BareStepOfTheSameBodies(benchmark::State& state) {
+//
+// Box2D's profiling timers read the clock in the floor, as the packaged
+// library does (thousands of reads a step in the crowd, one set per island);
+// the untimed floor is the same step with them quiet, as in the game.
+void BareStep(benchmark::State& state, bool timed) {
   Log::SetLevel(LogLevel::Warn);
   Arena arena(static_cast<int>(state.range(0)));
+  PhysicsWorld::SetNativeProfiling(timed);
   b2World& source = arena.physics->NativeWorld();
   b2World world(b2Vec2(0.0f, 0.0f));
   world.SetAllowSleeping(source.GetAllowSleeping());
@@ -185,10 +190,14 @@ void BM_BareStepOfTheSameBodies(benchmark::State& state) {
     ++step;
     benchmark::ClobberMemory();
   }
+  PhysicsWorld::SetNativeProfiling(false);
   state.counters["blobs"] = static_cast<double>(blobs.size());
   state.counters["bodies"] = static_cast<double>(world.GetBodyCount());
   state.counters["fixtures"] = static_cast<double>(fixtures);
 }
+
+void BM_BareStepOfTheSameBodies(benchmark::State& state) { BareStep(state, true); }
+void BM_BareStepUntimed(benchmark::State& state) { BareStep(state, false); }
 
 // A fixed number of frames (ten seconds of play) per run: the match moves on
 // while it is measured, so runs of different lengths would measure different
@@ -196,6 +205,13 @@ void BM_BareStepOfTheSameBodies(benchmark::State& state) {
 constexpr int kFrames = 600;
 BENCHMARK(BM_MatchFrame)->Arg(1)->Arg(4)->Arg(16)->Arg(kCrowd)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareStepOfTheSameBodies)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(16)
+    ->Arg(kCrowd)
+    ->Iterations(kFrames)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareStepUntimed)
     ->Arg(1)
     ->Arg(4)
     ->Arg(16)

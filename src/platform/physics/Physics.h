@@ -474,6 +474,13 @@ class PhysicsWorld : public EngineSystem, private TransformWatcher {
   size_t OverlapCircleAmong(glm::vec2 center, float radius, const std::vector<Collider*>& among,
                             std::vector<Collider*>& out);
 
+  // Box2D's own profile (b2World::GetProfile), for every Box2D world of the
+  // process: off by default, when Box2D's timers read no clock and its
+  // profile stays zero (the layer defines b2Timer's members; see the end of
+  // PhysicsWorld.cpp).
+  static void SetNativeProfiling(bool on);
+  static bool NativeProfiling();
+
   const PhysicsSettings& Settings() const { return settings_; }
   void SetSettings(const PhysicsSettings& settings);
   const PhysicsCounters& Counters() const { return counters_; }

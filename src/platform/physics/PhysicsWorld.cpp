@@ -1,12 +1,16 @@
 #include <algorithm>
+#include <atomic>
+#include <box2d/b2_timer.h>
 #include <box2d/box2d.h>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/PhysicsInternal.h"
 
-// Sections: world registry · lifetime · layers · step · contacts · queries · Physics2D.
+// Sections: world registry · lifetime · layers · step · contacts · queries · Physics2D ·
+// Box2D's profiling timer.
 
 namespace orb {
 
@@ -1115,3 +1119,63 @@ Collider* Physics2D::OverlapCircle(glm::vec2 center, float radius, LayerMask mas
 }
 
 }  // namespace orb
+
+// ---------------------------------------------------------------- Box2D's profiling timer
+
+// b2Timer's members, defined here in place of the library's own (this file
+// is linked into every program with a physics world).
+//
+// Box2D times its step, every island it solves and each phase of one with a
+// b2Timer, for its profile (b2World::GetProfile), which nothing in the game
+// reads. Every timer reset and read is a clock read; with hundreds of blobs
+// touching nothing, each is an island of its own, so a step of the crowd
+// reads the clock over two thousand times (about 36 ns each on a virtual
+// machine). The library calls these members through its procedure linkage
+// table, so the dynamic linker binds those calls to the program's
+// definitions below; the package itself is unchanged. They read the clock
+// only while Box2D's profile is asked for (PhysicsWorld::SetNativeProfiling);
+// otherwise a timer reads 0.
+namespace orb {
+namespace {
+std::atomic<bool> g_nativeProfiling{false};
+}  // namespace
+
+void PhysicsWorld::SetNativeProfiling(bool on) { g_nativeProfiling.store(on, std::memory_order_relaxed); }
+
+bool PhysicsWorld::NativeProfiling() { return g_nativeProfiling.load(std::memory_order_relaxed); }
+
+}  // namespace orb
+
+#if defined(__linux__) || defined(__APPLE__)
+namespace {
+// A steady clock in the timer's two fields (a timer reset while profiling
+// was off holds zeros and reads 0).
+void Now(unsigned long long& seconds, unsigned long long& micros) {
+  const auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count();
+  seconds = static_cast<unsigned long long>(us / 1000000);
+  micros = static_cast<unsigned long long>(us % 1000000);
+}
+}  // namespace
+
+b2Timer::b2Timer() { Reset(); }
+
+void b2Timer::Reset() {
+  if (!orb::g_nativeProfiling.load(std::memory_order_relaxed)) {
+    m_start_sec = 0;
+    m_start_usec = 0;
+    return;
+  }
+  Now(m_start_sec, m_start_usec);
+}
+
+float b2Timer::GetMilliseconds() const {
+  if (!orb::g_nativeProfiling.load(std::memory_order_relaxed) || (m_start_sec == 0 && m_start_usec == 0)) return 0.0f;
+  unsigned long long seconds = 0, micros = 0;
+  Now(seconds, micros);
+  const double elapsed = (static_cast<double>(seconds) - static_cast<double>(m_start_sec)) * 1000.0 +
+                         (static_cast<double>(micros) - static_cast<double>(m_start_usec)) * 0.001;
+  return static_cast<float>(elapsed);
+}
+#endif

@@ -2,11 +2,13 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glm/gtc/constants.hpp>
@@ -964,6 +966,50 @@ std::vector<float> RunCrowd() {
     out.push_back(o->transform.localPosition().y);
   }
   return out;
+}
+
+// Box2D's timers read no clock unless its profile is asked for: a world of
+// lone bodies (an island each) keeps a zero profile, and asked for, the
+// profile and a timer measure time again.
+TEST(NativeProfiling, Box2DTimersReadNothingUnlessAskedFor) {
+  ASSERT_FALSE(PhysicsWorld::NativeProfiling());
+  b2World world(b2Vec2(0.0f, 0.0f));
+  b2CircleShape circle;
+  circle.m_radius = 0.3f;
+  for (int i = 0; i < 400; ++i) {
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(static_cast<float>(i % 20) * 2.0f, static_cast<float>(i / 20) * 2.0f);
+    def.linearVelocity.Set(0.5f, -0.25f);
+    world.CreateBody(&def)->CreateFixture(&circle, 1.0f);
+  }
+  const auto profiled = [&world] {
+    float sum = 0.0f;
+    for (int i = 0; i < 20; ++i) {
+      world.Step(kStep, 8, 3);
+      const b2Profile& p = world.GetProfile();
+      sum += p.step + p.collide + p.solve + p.solveInit + p.solveVelocity + p.solvePosition + p.broadphase;
+    }
+    return sum;
+  };
+  const auto sleepMs = [](int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < until) std::this_thread::sleep_until(until);
+  };
+  EXPECT_EQ(profiled(), 0.0f);
+  b2Timer quiet;
+  sleepMs(20);
+  EXPECT_EQ(quiet.GetMilliseconds(), 0.0f);
+
+  PhysicsWorld::SetNativeProfiling(true);
+  EXPECT_GT(profiled(), 0.0f);
+  b2Timer timer;
+  sleepMs(20);
+  const float elapsed = timer.GetMilliseconds();
+  EXPECT_GE(elapsed, 19.0f);
+  EXPECT_LT(elapsed, 20000.0f);
+  PhysicsWorld::SetNativeProfiling(false);
+  EXPECT_EQ(profiled(), 0.0f);
 }
 
 TEST(PhysicsDeterminism, SameInputsGiveTheSameStateToTheBit) {
