@@ -456,6 +456,10 @@ void Collider::UpdateCircle() {
   world_->WakeAroundCircle(circle_);
 }
 
+void Collider::OnTransformChanged(Transform& /*transform*/) {
+  if (world_ && watching_) world_->NoteChanged(*this);
+}
+
 void Collider::ClearWatch() {
   if (Watch* w = world_ ? world_->WatchOf(*this) : nullptr) *w = Watch{};
 }

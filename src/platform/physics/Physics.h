@@ -134,7 +134,7 @@ struct Collision {
 
 // Base of every collider. The component's enabled flag switches the collider
 // on and off; a collider that is off takes part in no contact and no query.
-class Collider : public Component {
+class Collider : public Component, private TransformWatcher {
  public:
   ~Collider() override;
 
@@ -207,6 +207,8 @@ class Collider : public Component {
   void ClearWatch();
   // A static trigger circle's place and size, from its object, into the world's grid.
   void UpdateCircle();
+  // The first change of a watched object since the last step (see PhysicsWorld::Follow).
+  void OnTransformChanged(Transform& transform) override;
 
   static constexpr uint32_t kNoCircle = 0xFFFFFFFFu;
 
@@ -237,6 +239,12 @@ class Collider : public Component {
   std::vector<physics_internal::Touch> touching_;
   // Per fixture part of a collider on a body: the circles near it (by part).
   std::vector<physics_internal::CircleCandidates> candidates_;
+  // A static collider followed through its object's change flags: the
+  // object's static colliders of this world are linked, and the first one is
+  // the transform's watcher.
+  bool watching_ = false;
+  Collider* prevWatched_ = nullptr;
+  Collider* nextWatched_ = nullptr;
 };
 
 // ---------------------------------------------------------------- shapes
@@ -429,7 +437,7 @@ struct PhysicsCounters {
   long collisionStays = 0;
 };
 
-class PhysicsWorld : public EngineSystem, private TransformWatcher {
+class PhysicsWorld : public EngineSystem {
  public:
   explicit PhysicsWorld(Engine& engine, PhysicsSettings settings = {});
   ~PhysicsWorld() override;
@@ -509,10 +517,12 @@ class PhysicsWorld : public EngineSystem, private TransformWatcher {
   void RefilterAll();
   // What each step checks: every collider on a body, and the static ones
   // whose object's transform has changed since the last step (its change
-  // flags; the world watches the objects of its static colliders).
+  // flags). A static collider's object is watched by its first static
+  // collider, which hands the world itself and the others linked to it, so a
+  // step finds them without searching the object's components.
   void Follow(Collider& collider);
   void Unfollow(Collider& collider);
-  void OnTransformChanged(Transform& transform) override;
+  void NoteChanged(Collider& first);
   void SyncColliders();
   // The per-step record of a registered collider; null for one not registered here.
   physics_internal::Watch* WatchOf(const Collider& collider);

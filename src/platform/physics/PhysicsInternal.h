@@ -277,12 +277,12 @@ inline bool CirclesTouch(b2Vec2 ca, float ra, b2Vec2 cb, float rb) {
 
 struct WorldState {
   std::vector<Watch> watches;  // one per registry slot
-  // Objects of static colliders whose transform changed since the last step
-  // (an object may appear twice), and the live colliders on bodies, by
-  // registry slot; the colliders a step syncs, in registry order.
-  std::vector<GameObject*> changedObjects;
+  // The first static collider of each object whose transform changed since
+  // the last step (it may appear twice), and the live colliders on bodies,
+  // by registry slot; the colliders a step syncs, in registry order.
+  std::vector<Collider*> changedObjects;
   std::vector<Collider*> attached;
-  std::vector<GameObject*> changedScratch;
+  std::vector<Collider*> changedScratch;
   std::vector<Collider*> syncScratch;
   std::array<QueryLayer, kLayerCount> queryLayers;
   std::vector<uint32_t> queryFill;

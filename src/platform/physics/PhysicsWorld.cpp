@@ -94,7 +94,9 @@ PhysicsWorld::~PhysicsWorld() {
     c->touching_.clear();
     c->candidates_.clear();
     c->circle_ = Collider::kNoCircle;
-    if (c->isStatic_ && c->gameObject().transform.watcher() == this) c->gameObject().transform.SetWatcher(nullptr);
+    if (c->watching_ && c->gameObject().transform.watcher() == c) c->gameObject().transform.SetWatcher(nullptr);
+    c->watching_ = false;
+    c->prevWatched_ = c->nextWatched_ = nullptr;
     c->fixtures_.clear();
     c->body_ = nullptr;
     c->attachedRigidbody_ = nullptr;
@@ -266,11 +268,34 @@ void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) {
 
 void PhysicsWorld::Follow(Collider& c) {
   if (c.isStatic_) {
+    if (c.watching_) return;
     Transform& t = c.gameObject().transform;
-    t.SetWatcher(this);
+    // Another static collider of this world on the object already watches
+    // it: this one is linked after it. Otherwise this one watches.
+    Collider* first = nullptr;
+    if (TransformWatcher* w = t.watcher()) {
+      for (const auto& component : c.gameObject().Components()) {
+        auto* other = dynamic_cast<Collider*>(component.get());
+        if (other && other != &c && other->watching_ && other->world_ == this &&
+            static_cast<TransformWatcher*>(other) == w) {
+          first = other;
+          break;
+        }
+      }
+    }
+    c.watching_ = true;
+    if (first) {
+      c.prevWatched_ = first;
+      c.nextWatched_ = first->nextWatched_;
+      if (first->nextWatched_) first->nextWatched_->prevWatched_ = &c;
+      first->nextWatched_ = &c;
+    } else {
+      c.prevWatched_ = c.nextWatched_ = nullptr;
+      t.SetWatcher(&c);
+    }
     // Changes made while nobody watched (a respawn moves the item before it
     // is shown) are looked at once; later ones tell the world themselves.
-    if (t.changes() != 0) state_->changedObjects.push_back(&c.gameObject());
+    if (t.changes() != 0) state_->changedObjects.push_back(first ? first : &c);
     return;
   }
   if (!c.attachedRigidbody_) return;
@@ -282,14 +307,26 @@ void PhysicsWorld::Follow(Collider& c) {
 }
 
 void PhysicsWorld::Unfollow(Collider& c) {
-  if (c.isStatic_) {
-    GameObject& o = c.gameObject();
-    for (const auto& component : o.Components()) {
-      const auto* other = dynamic_cast<const Collider*>(component.get());
-      if (other && other != &c && other->world_ == this && other->isStatic_ && other->IsLive()) return;
+  if (c.watching_) {
+    Transform& t = c.gameObject().transform;
+    Collider* prev = c.prevWatched_;
+    Collider* next = c.nextWatched_;
+    if (prev) prev->nextWatched_ = next;
+    if (next) next->prevWatched_ = prev;
+    c.watching_ = false;
+    c.prevWatched_ = c.nextWatched_ = nullptr;
+    if (prev) return;
+    // It watched the object: the next one takes over, also in the list of
+    // changed objects.
+    if (t.watcher() == &c) t.SetWatcher(next);
+    if (t.changes() != 0) {
+      std::vector<Collider*>& changed = state_->changedObjects;
+      if (next) {
+        std::replace(changed.begin(), changed.end(), &c, next);
+      } else {
+        std::erase(changed, &c);
+      }
     }
-    if (o.transform.watcher() == this) o.transform.SetWatcher(nullptr);
-    if (o.transform.changes() != 0) std::erase(state_->changedObjects, &o);
     return;
   }
   std::vector<Collider*>& attached = state_->attached;
@@ -299,23 +336,20 @@ void PhysicsWorld::Unfollow(Collider& c) {
   if (at != attached.end() && *at == &c) attached.erase(at);
 }
 
-void PhysicsWorld::OnTransformChanged(Transform& transform) {
-  state_->changedObjects.push_back(&transform.Owner());
-}
+void PhysicsWorld::NoteChanged(Collider& first) { state_->changedObjects.push_back(&first); }
 
 void PhysicsWorld::SyncColliders() {
   // The static colliders of the changed objects; their flags are cleared
   // first, so a change made by a sync itself is noticed at the next step.
-  std::vector<GameObject*>& changed = state_->changedScratch;
+  std::vector<Collider*>& changed = state_->changedScratch;
   changed.clear();
   changed.swap(state_->changedObjects);
   std::vector<Collider*>& order = state_->syncScratch;
   order.clear();
-  for (GameObject* o : changed) {
-    o->transform.ClearChanges();
-    for (const auto& component : o->Components()) {
-      auto* c = dynamic_cast<Collider*>(component.get());
-      if (c && c->world_ == this && c->isStatic_ && c->IsLive()) order.push_back(c);
+  for (Collider* first : changed) {
+    first->gameObject().transform.ClearChanges();
+    for (Collider* c = first; c; c = c->nextWatched_) {
+      if (c->world_ == this && c->isStatic_ && c->IsLive()) order.push_back(c);
     }
   }
   const auto byIndex = [](const Collider* x, const Collider* y) { return x->registryIndex_ < y->registryIndex_; };

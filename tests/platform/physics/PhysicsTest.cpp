@@ -780,6 +780,56 @@ TEST_F(PhysicsTest, StaticCollidersFollowChangesMadeWhileOffAndWithASecondCollid
   EXPECT_EQ(world.OverlapCircleAll({0.0f, 0.0f}, 0.3f, LayerBit(0)).size(), 1u);  // the blob only
 }
 
+// Several static colliders on one object follow its moves whichever of them
+// comes and goes, also when one goes in the frame the object moved.
+TEST_F(PhysicsTest, StaticCollidersOfOneObjectFollowItWhicheverOfThemComesAndGoes) {
+  GameObject& item = engine.CreateObject("Item");
+  auto& first = item.AddComponent<CircleCollider2D>(0.2f);
+  first.SetTrigger(true);
+  auto& box = item.AddComponent<BoxCollider2D>(glm::vec2(0.4f, 0.4f));
+  auto& last = item.AddComponent<CircleCollider2D>(0.3f);
+  last.SetTrigger(true);
+  const auto found = [&](glm::vec2 at) {
+    std::vector<const Collider*> hits;
+    for (const Collider* c : world.OverlapCircleAll(at, 0.05f)) hits.push_back(c);
+    return hits;
+  };
+  const auto moveTo = [&](glm::vec2 at) { item.transform.SetLocalPosition(glm::vec3(at, 0.0f)); };
+  using Hits = std::vector<const Collider*>;
+  Steps(1);
+  EXPECT_EQ(found({0.0f, 0.0f}), (Hits{&first, &box, &last}));
+  moveTo({10.0f, 0.0f});
+  Steps(1);
+  EXPECT_EQ(found({10.0f, 0.0f}), (Hits{&first, &box, &last}));
+  EXPECT_TRUE(found({0.0f, 0.0f}).empty());
+  // Moved, and the one that watched the object goes in the same frame.
+  moveTo({20.0f, 0.0f});
+  first.SetEnabled(false);
+  Steps(1);
+  EXPECT_EQ(found({20.0f, 0.0f}), (Hits{&box, &last}));
+  // Back on, it joins the others; every one follows the next move.
+  first.SetEnabled(true);
+  Steps(1);
+  moveTo({30.0f, 0.0f});
+  Steps(1);
+  EXPECT_EQ(found({30.0f, 0.0f}), (Hits{&first, &box, &last}));
+  // One from the middle goes, then the watcher, with a move pending each time.
+  moveTo({40.0f, 0.0f});
+  engine.DestroyComponent(box);
+  Steps(1);
+  EXPECT_EQ(found({40.0f, 0.0f}), (Hits{&first, &last}));
+  moveTo({50.0f, 0.0f});
+  engine.DestroyComponent(first);
+  Steps(1);
+  EXPECT_EQ(found({50.0f, 0.0f}), (Hits{&last}));
+  // The last one goes with a move pending: nothing is left to sync.
+  moveTo({60.0f, 0.0f});
+  engine.DestroyComponent(last);
+  Steps(1);
+  EXPECT_TRUE(found({60.0f, 0.0f}).empty());
+  EXPECT_TRUE(found({50.0f, 0.0f}).empty());
+}
+
 TEST_F(PhysicsTest, RecycledItemsAddNoBox2DFixtureAndAreFoundOnlyAtTheirNewSpot) {
   const auto fixtures = [this] {
     int n = 0;
