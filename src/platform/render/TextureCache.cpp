@@ -30,8 +30,14 @@ int BucketPixels(float pixels) {
   constexpr int kMax = 2048;
   if (!(pixels > kMin)) return kMin;
   if (pixels >= kMax) return kMax;
-  const double k = std::ceil(std::log(pixels / kMin) / std::log(1.25) - 1e-9);
-  return std::clamp(static_cast<int>(std::ceil(kMin * std::pow(1.25, k) - 1e-6)), kMin, kMax);
+  // A step is the whole number at or above kMin * 1.25^k, so a step is its
+  // own step: the renderer buckets a sprite's size and the cache buckets it
+  // again, which made every sprite from 13 pixels up one step (1.56 times the
+  // memory) larger than it was drawn.
+  const auto step = [](double k) { return std::ceil(kMin * std::pow(1.25, k) - 1e-6); };
+  double k = std::ceil(std::log(pixels / kMin) / std::log(1.25) - 1e-9);
+  if (k > 0 && step(k - 1) >= pixels) k -= 1;
+  return std::clamp(static_cast<int>(step(k)), kMin, kMax);
 }
 
 uint64_t TextureCache::NextGeneration() {

@@ -224,7 +224,12 @@ TEST(Buckets, StepByAQuarterAndStayBounded) {
     const int b = BucketPixels(px);
     EXPECT_GE(b, px);
     EXPECT_LE(b, std::max(8.0f, px * 1.25f + 1.0f));
+    // A step is its own step (the renderer's bucket goes through the cache's).
+    EXPECT_EQ(BucketPixels(static_cast<float>(b)), b) << px;
   }
+  EXPECT_EQ(BucketPixels(31.0f), 31);
+  EXPECT_EQ(BucketPixels(32.0f), 39);
+  EXPECT_EQ(BucketPixels(556.0f), 556);
 }
 
 struct BadSprite {
