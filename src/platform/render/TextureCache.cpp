@@ -59,6 +59,7 @@ void TextureCache::Clear() {
   lru_.clear();
   entries_.clear();
   released_.clear();
+  superseded_.clear();
   bytes_ = 0;
   if (placeholder_.texture) SDL_DestroyTexture(placeholder_.texture);
   placeholder_ = {};
@@ -173,6 +174,10 @@ void TextureCache::DropIdle() {
     if (it != entries_.end() && it->second->released) Remove(key);
   }
   released_.clear();
+  for (const auto& [smaller, larger] : superseded_) {
+    if (entries_.count(larger) != 0) Remove(smaller);
+  }
+  superseded_.clear();
   // The list runs from the most recently drawn to the least: walk from its
   // end and stop at the first entry drawn within the idle time.
   auto it = lru_.end();
@@ -187,8 +192,10 @@ void TextureCache::DropIdle() {
 }
 
 void TextureCache::Evict() {
-  // Oldest first; never what this frame uses (the caller may still draw it).
-  while (bytes_ > maxBytes_ && !lru_.empty() && lru_.back().lastFrame != frame_) {
+  // Oldest first; never what this frame or the one before drew: the caller
+  // may still draw it, and what every frame draws would otherwise be made
+  // anew each frame once it alone is over the budget.
+  while (bytes_ > maxBytes_ && !lru_.empty() && lru_.back().lastFrame + 1 < frame_) {
     Remove(lru_.back().key);
   }
 }
@@ -228,6 +235,10 @@ const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pix
   if (failed_.count(spriteName)) return Placeholder();
   int h = 0;
   const std::string key = SpriteKey(spriteName, pixelHeight, &h);
+  if (h < BucketPixels(kMaxSpritePixels)) {
+    const std::string above = SpriteKey(spriteName, BucketPixels(static_cast<float>(h + 1)));
+    if (const CachedTexture* t = Find(above, remember)) return *t;
+  }
   if (const CachedTexture* t = Find(key, remember)) return *t;
   const Busy busy(*this);
   const int w = std::clamp(static_cast<int>(std::lround(h * aspect)), 1, 4096);
@@ -237,6 +248,12 @@ const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pix
     failed_.insert(spriteName);
     ReportOnce(path.string(), image.error());
     return Placeholder();
+  }
+  // The step below, when held, goes at the next idle check: what drew it
+  // looks up anew then and finds this one.
+  const int below = BucketPixels(static_cast<float>(h - 1) / 1.25f);
+  if (below < h && BucketPixels(static_cast<float>(below + 1)) == h) {
+    superseded_.emplace_back(SpriteKey(spriteName, below), key);
   }
   return Insert(key, *image, Keep::WithinBudget, remember);
 }

@@ -21,6 +21,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Image.h"
@@ -33,7 +34,7 @@ namespace orb {
 // The smallest 1.25^k step (from 8 pixels up, at most 2048) that holds pixels.
 int BucketPixels(float pixels);
 
-// Sprites are rasterised at most this tall (the step above is 698 pixels) and
+// Sprites are rasterised at most this tall (its step is 694 pixels) and
 // scaled up beyond: a texture's memory grows with the square of its size, and
 // a blob the camera zooms in on to fill the screen would otherwise take 5 MB a
 // size step in the GPU driver.
@@ -71,13 +72,20 @@ class TextureCache {
   static constexpr uint64_t kIdleFrames = 120;
   static constexpr uint64_t kKeptIdleFrames = 120;
 
-  explicit TextureCache(SDL_Renderer* renderer, size_t maxBytes = size_t{24} << 20);
+  // The GPU driver holds what the cache holds. The budget bounds what went
+  // undrawn (the old sizes of a zoom, the last screen's pictures at a new
+  // match) before its idle time is up; what the last two frames drew stays
+  // even over it, so a busy frame is never made anew each frame.
+  explicit TextureCache(SDL_Renderer* renderer, size_t maxBytes = size_t{16} << 20);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
 
   // The sprite ("blob/body") about pixelHeight tall; pixelHeight is bucketed
-  // (and capped at kMaxSpritePixels).
+  // (and capped at kMaxSpritePixels). When the step above is held it serves
+  // instead (scaled down by at most 1.25, which looks the same), and a step
+  // made goes with the one below at the next idle check: blobs of every size
+  // would otherwise hold two or three sizes of each picture.
   // Never null: failures give the placeholder.
   // remember, when given, is set to find the same texture again (or to
   // nothing for the placeholder).
@@ -185,6 +193,9 @@ class TextureCache {
   std::unordered_map<std::string, float> aspects_;
   std::unordered_set<std::string> failed_;
   std::vector<std::string> released_;  // keys passed to Release() since the last idle check
+  // Sprite sizes made since the last idle check whose step below is served
+  // by them from now on: (the smaller key, the larger key).
+  std::vector<std::pair<std::string, std::string>> superseded_;
   CachedTexture placeholder_;
 };
 

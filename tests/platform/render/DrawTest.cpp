@@ -257,11 +257,15 @@ TEST(SoftwareDrawing, LargeTurnedOrMirroredSpritesPartlyOffThePictureDrawWhole) 
   SetDataRoot(oldRoot);
 }
 
-TEST_F(Drawing, TextureCacheKeepsToItsBudgetButNeverDropsWhatThisFrameUses) {
+TEST_F(Drawing, TextureCacheKeepsToItsBudgetButNeverDropsWhatThisOrTheLastFrameUsed) {
   TextureCache cache(renderer.SdlRenderer(), 3 * 16 * 16 * 4);  // room for three 16x16 pictures
   const Image picture(16, 16);
   for (int i = 0; i < 5; ++i) cache.Insert("a" + std::to_string(i), picture);
   EXPECT_EQ(cache.Count(), 5u);  // all used in this frame: over budget for now
+  cache.BeginFrame();
+  cache.Insert("c", picture);
+  EXPECT_EQ(cache.Count(), 6u);  // the frame before used them: still over budget
+  cache.BeginFrame();
   cache.BeginFrame();
   cache.Find("a4");
   cache.Insert("b", picture);
@@ -287,9 +291,11 @@ TEST_F(Drawing, TextureHandlesFindTheirEntryUntilAnyEntryGoes) {
   EXPECT_EQ(cache.Find(b), cache.Find("b"));
   EXPECT_EQ(cache.Find(a), made);
   // A handle marks its entry as drawn, as a look-up by key does: "a" is
-  // the most recent, so a third picture pushes "b" out.
+  // the most recent, so a third picture pushes "b" out (two frames later:
+  // what the last frame drew stays).
   cache.BeginFrame();
   cache.Find(b);
+  cache.BeginFrame();
   cache.BeginFrame();
   ASSERT_NE(cache.Find(a), nullptr);
   cache.Insert("c", picture);

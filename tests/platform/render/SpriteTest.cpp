@@ -215,6 +215,27 @@ TEST_F(Sprites, RasterisedAtTheDrawnSizeWithinBuckets) {
   EXPECT_GE(s.rasterPixels, 150);
 }
 
+// A blob one step smaller than another of the same picture draws from the
+// larger texture: after the idle time one texture is left, not one per size.
+// Two steps apart, each keeps its own (scaled down by 1.56 it would blur).
+TEST_F(Sprites, OneStepSmallerSharesTheLargerPicture) {
+  auto& small = Add("test/white", {-4, 0});
+  small.transform().SetLocalScale({3.0f, 3.0f, 1.0f});  // 30 pixels: the step of 31
+  auto& large = Add("test/white", {4, 0});
+  large.transform().SetLocalScale({3.6f, 3.6f, 1.0f});  // 36 pixels: the step of 39
+  for (uint64_t frame = 0; frame < TextureCache::kKeptIdleFrames + 40; ++frame) Draw();
+  EXPECT_EQ(small.rasterPixels, 31);
+  EXPECT_EQ(large.rasterPixels, 39);
+  EXPECT_EQ(renderer.Textures().Count(), 1u);
+  const Image image = Draw();
+  ExpectColorNear(PixelAt(image, camera->WorldToScreen({-4.0f, 0.0f, 0.0f}, {kWidth, kHeight})), Color::White());
+  EXPECT_EQ(renderer.Stats().drawn, 2);
+
+  large.transform().SetLocalScale({5.0f, 5.0f, 1.0f});  // 50 pixels: the step of 60
+  for (uint64_t frame = 0; frame < TextureCache::kKeptIdleFrames + 40; ++frame) Draw();
+  EXPECT_EQ(renderer.Textures().Count(), 2u);
+}
+
 TEST(Buckets, StepByAQuarterAndStayBounded) {
   EXPECT_EQ(BucketPixels(0.0f), 8);
   EXPECT_EQ(BucketPixels(8.0f), 8);

@@ -57,6 +57,16 @@ TEST(TextureCache, StaysWithinItsBudgetButKeepsWhatThisFrameUses) {
   cache.BeginFrame();
   for (int i = 0; i < 5; ++i) cache.Insert("t" + std::to_string(i), Picture(100, 100));
   for (int i = 0; i < 5; ++i) EXPECT_NE(cache.Find("t" + std::to_string(i)), nullptr) << i;
+  // Nor what the frame before drew: drawn every frame, it is not made anew
+  // each frame. What went undrawn for longer goes.
+  cache.BeginFrame();
+  cache.Insert("u", Picture(100, 100));
+  for (int i = 0; i < 5; ++i) EXPECT_NE(cache.Find("t" + std::to_string(i)), nullptr) << i;
+  cache.BeginFrame();
+  cache.BeginFrame();
+  cache.Insert("v", Picture(100, 100));
+  EXPECT_EQ(cache.Find("u"), nullptr);
+  EXPECT_LE(cache.Bytes(), one * 6);
 }
 
 // A released key goes at the next idle check (at most 30 frames) unless
