@@ -48,6 +48,7 @@ class AiController : public Component {
   ~AiController() override;
 
   // ---------------------------------------------------------------- fields
+  // (what every frame reads first: the states' steering, the countdowns)
   // The blob this brain drives (set by GameManager when it creates the AI).
   PlayerController* playerController = nullptr;
   // The active state: one of the three below (null before the first Initialize).
@@ -75,13 +76,13 @@ class AiController : public Component {
   GameObject* followGO = nullptr;
   // Corner state: while true the AI neither attacks nor flees.
   bool isCorner = false;
-  std::string stateName;  // not used
   SkillLevel skillLevel = SkillLevel::Beginner;
+  // Null for an AI blob, whose brain drives it directly.
+  IAiPilot* pilot = nullptr;
   // Results of the latest wide blob query and boost-range blob query.
   std::vector<Collider*> mPlayercolliders2D;
   std::vector<Collider*> mPlayerBoostcolliders2D;
-  // Null for an AI blob, whose brain drives it directly.
-  IAiPilot* pilot = nullptr;
+  std::string stateName;  // not used
 
   // ---------------------------------------------------------------- life
   // Every spawn and respawn (from PlayerController::Initialize): restarts in

@@ -2,7 +2,7 @@
 // One blob in the arena, the user's or an AI's. Created once by GameManager
 // and reused life after life: Initialize begins a life, TakingDamage ends it.
 //
-// Sections: enumerations · fields (declaration order of the game's data) ·
+// Sections: enumerations · fields (the per-frame ones first, then the game's order) ·
 // life · steering · per-frame update · mass rules · eating and combat ·
 // abilities.
 //
@@ -53,59 +53,75 @@ class PlayerController : public Component, public PlayerSettings {
 
   // ---------------------------------------------------------------- fields
   // (the scene data's settings come from the PlayerSettings base)
+  // Read or written on every frame of a live blob, kept together after the
+  // settings: a frame's walk over hundreds of blobs touches few cache lines
+  // of each.
+  GameObject* characterTransform = nullptr;
+  Rigidbody2D* rb = nullptr;
+  CircleCollider2D* circleCollider = nullptr;
+  AiController* aiController = nullptr;
+  SpriteRenderer* eyeRenderer = nullptr;
+  SpriteRenderer* thornRenderer = nullptr;
+  SpriteRenderer* crownRenderer = nullptr;
+  GameObject* teethsTransform = nullptr;
+  glm::quat newRotation{1.0f, 0.0f, 0.0f, 0.0f};
   float currentMovementSpeed = 0.0f;
   float cellSizeLerpSpeed = 0.0f;
-  Color currentColor;
-  glm::quat newRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  bool isMove = false;
-  bool isDeath = false;
   float startEyeYPosition = 0.0f;
   float startThornYPosition = 0.0f;
+  float timeAlive = 0.0f;
+  float boostTimer = 0.0f;
+  float bombTimer = 0.0f;
+  float ghostTimer = 0.0f;
+  float slowMoveTimer = 0.0f;
+  int32_t currentMass = 0;
+  CharacterType currentCharacterType = CharacterType::Circle;
+  PlayerType playerType = PlayerType::Player;
+  bool isCanBoost = false;
+  bool isCanThrowBomb = false;
+  bool isFirst = false;
+  bool isSlowMove = false;
+  bool isDeath = false;
+
+ private:
+  // The last steering input of Move and its heading.
+  struct MoveHeading {
+    glm::vec3 input{0.0f};
+    glm::vec2 direction{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool valid = false;
+  };
+  MoveHeading moveHeading_;
+
+ public:
+  // The rest, in the game's order.
+  Color currentColor;
+  bool isMove = false;
   float startTeethsTransformYPosition = 0.0f;
   glm::vec2 newMouthScale{0.0f};
   Collider* thisCollider = nullptr;
   bool isGhostEndAnim = false;
   bool inPortal = false;
   SkillType currentSkill = SkillType::Beginner;
-  bool isSlowMove = false;
   std::vector<SpriteRenderer*> teethRenderers;
   LayerMask foodLayerMask = 0;
-  Rigidbody2D* rb = nullptr;
-  CircleCollider2D* circleCollider = nullptr;
   PolygonCollider2D* ghostCollider = nullptr;
   Collider* bombCollider = nullptr;
   std::string circlePlayerSprite;
   std::string ghostPlayerSprite;
   TrailRenderer* thisTrailRenderer = nullptr;
   Bomb* myBomb = nullptr;
-  AiController* aiController = nullptr;
   std::vector<XpFood*> myXpFoods;
-  CharacterType currentCharacterType = CharacterType::Circle;
-  PlayerType playerType = PlayerType::Player;
   TeamModeColor currentTeamModeColor = TeamModeColor::Blue;
   TagModeColor temporaryTagModeColor = TagModeColor::Blue;
   TagModeColor currentTagModeColor = TagModeColor::Blue;
   int32_t playerIndex = 0;
-  bool isCanThrowBomb = false;
-  bool isCanBoost = false;
-  float ghostTimer = 0.0f;
   bool isHaveShield = true;
-  bool isFirst = false;
-  float timeAlive = 0.0f;
   float absorbTimer = 0.0f;
-  float boostTimer = 0.0f;
-  float bombTimer = 0.0f;
-  float slowMoveTimer = 0.0f;
   int32_t totalKill = 0;
   SpriteRenderer* playerBodyRenderer = nullptr;
-  SpriteRenderer* eyeRenderer = nullptr;
-  SpriteRenderer* crownRenderer = nullptr;
-  SpriteRenderer* thornRenderer = nullptr;
   Animator* playerBodyAnimator = nullptr;
-  GameObject* characterTransform = nullptr;
-  GameObject* teethsTransform = nullptr;
   GameObject* teethAnimTransform = nullptr;
-  int32_t currentMass = 0;
   int32_t maxScore = 0;
   std::string name;
   TextRenderer* nickNameTextMesh = nullptr;
@@ -230,14 +246,6 @@ class PlayerController : public Component, public PlayerSettings {
   // Scratch list of the spawn search, kept to avoid allocating per life.
   std::vector<Collider*> spawnHits_;
   VirtualJoystick* joystick_ = nullptr;
-  // The last steering input of Move and its heading.
-  struct MoveHeading {
-    glm::vec3 input{0.0f};
-    glm::vec2 direction{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    bool valid = false;
-  };
-  MoveHeading moveHeading_;
 };
 
 }  // namespace orb

@@ -90,10 +90,10 @@ class Transform {
   float LocalAngle() const;
 
   // Drawing between physics states: the physics layer records where a body's
-  // object was one step ago (in its parent's space); RenderMatrix blends that
-  // with the current position by alpha along the whole parent chain.
-  bool hasPreviousStepPosition = false;
-  glm::vec3 previousStepPosition{0.0f};
+  // object was one step ago (in its parent's space, previousStepPosition,
+  // with hasPreviousStepPosition; declared with the hot fields below);
+  // RenderMatrix blends that with the current position by alpha along the
+  // whole parent chain.
   glm::mat4 RenderMatrix(float alpha) const;
   // The object's own part of RenderMatrix: the blended position, the rotation
   // and the scale (RenderMatrix is the parent's RenderMatrix times this).
@@ -121,13 +121,23 @@ class Transform {
 
   GameObject& Owner() const { return owner_; }
 
+  // Laid out so that what a frame reads and writes (the local values, the
+  // previous step's position, the flags and the owner) fills the first 64
+  // bytes; the watcher, read only on the first change after a clear, comes
+  // after.
  private:
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 localScale_{1.0f};
+
+ public:
+  glm::vec3 previousStepPosition{0.0f};
+  bool hasPreviousStepPosition = false;
+
+ private:
   uint8_t changes_ = 0;
-  TransformWatcher* watcher_ = nullptr;
   GameObject& owner_;
+  TransformWatcher* watcher_ = nullptr;
 };
 
 // ---------------------------------------------------------------- Component
@@ -203,11 +213,25 @@ class Component {
 
 // ---------------------------------------------------------------- GameObject
 
+// The transform and the fields every frame reads (parent, layer, activity)
+// come first, so a per-frame walk that moves an object and checks its
+// activity touches two or three cache lines of it, not four or five.
 class GameObject {
+ public:
+  Transform transform{*this};
+
+ private:
+  GameObject* parent_ = nullptr;
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool persistent_ = false;
+  bool destroying_ = false;
+  bool destroyed_ = false;
+
  public:
   std::string name;
   std::string tag = "Untagged";
-  Transform transform{*this};
 
   // Physics layer, 0..31; a change sets the transform's layer change flag.
   int layer() const { return layer_; }
@@ -259,15 +283,8 @@ class GameObject {
   void Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
 
   Engine& engine_;
-  int layer_ = 0;
-  GameObject* parent_ = nullptr;
   std::vector<GameObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
-  bool persistent_ = false;
-  bool destroying_ = false;
-  bool destroyed_ = false;
 };
 
 // Inline: the engine's walks and the game call these for every component every frame.
