@@ -171,9 +171,18 @@ std::vector<GameObject*> Engine::RootObjects() const {
 void Engine::OnAttached(Component& component) {
   components_.push_back(&component);
   component.serial_ = nextSerial_++;
-  if (component.moments_ & detail::kUpdate) updaters_.push_back(&component);
-  if (component.moments_ & detail::kFixedUpdate) fixedUpdaters_.push_back(&component);
-  if (component.moments_ & detail::kLateUpdate) lateUpdaters_.push_back(&component);
+  if (freeMarks_.empty()) {
+    component.mark_ = static_cast<uint32_t>(liveMarks_.size());
+    liveMarks_.push_back(1);
+  } else {
+    component.mark_ = freeMarks_.back();
+    freeMarks_.pop_back();
+    liveMarks_[component.mark_] = 1;
+  }
+  const WalkEntry entry{&component, component.mark_};
+  if (component.moments_ & detail::kUpdate) updaters_.push_back(entry);
+  if (component.moments_ & detail::kFixedUpdate) fixedUpdaters_.push_back(entry);
+  if (component.moments_ & detail::kLateUpdate) lateUpdaters_.push_back(entry);
   if (buildDepth_ > 0) {
     pendingAwake_.push_back(&component);
     return;
@@ -185,6 +194,7 @@ void Engine::OnAttached(Component& component) {
 
 // Reports the component's active-and-enabled changes, exactly once each.
 void Engine::Sync(Component& component) {
+  MarkMaybeLive(component);
   if (component.destroyed_) return;
   if (!component.awoken_) return;  // reported when its build scope closes
   const bool now = component.IsActiveAndEnabled();
@@ -303,12 +313,22 @@ void Engine::RemoveSystem(EngineSystem& system) {
 // ---------------------------------------------------------------- frame
 
 template <typename Fn>
-void Engine::ForEachLive(std::vector<Component*>& list, Fn&& fn) {
-  // Components added during the walk wait for the next walk; destroyed ones are skipped.
+void Engine::ForEachLive(std::vector<WalkEntry>& list, Fn&& fn) {
+  // Components added during the walk wait for the next walk; destroyed ones
+  // are skipped. One found idle is marked so and passed over unread until
+  // Sync or its Start marks it again: becoming live goes through one of them
+  // (an enable, an activation of it or an ancestor, the first Start).
   const size_t count = list.size();
+  const bool everyComponent = config_.checkEveryComponent;
   for (size_t i = 0; i < count; ++i) {
-    Component* c = list[i];
-    if (c && c->started_ && c->IsActiveAndEnabled()) fn(*c);
+    const WalkEntry entry = list[i];
+    if (!everyComponent && !liveMarks_[entry.mark]) continue;
+    Component* c = entry.component;
+    if (c && c->started_ && c->IsActiveAndEnabled()) {
+      fn(*c);
+    } else {
+      liveMarks_[entry.mark] = 0;
+    }
   }
 }
 
@@ -327,6 +347,7 @@ void Engine::RunStarts() {
     Component* c = startWalk_[i];
     if (!c || c->started_ || !c->awoken_ || !c->IsActiveAndEnabled()) continue;
     c->started_ = true;
+    MarkMaybeLive(*c);
     ++componentsStarted_;
     c->Start();
     if (startCandidates_.empty()) continue;
@@ -647,10 +668,14 @@ void Engine::ForgetComponent(Component& component) {
   for (auto& r : routines_) {
     if (r->owner == &component) r->stopped = true;
   }
-  for (auto* list : {&components_, &updaters_, &fixedUpdaters_, &lateUpdaters_}) {
-    auto it = std::find(list->begin(), list->end(), &component);
-    if (it != list->end()) *it = nullptr;
+  if (auto it = std::find(components_.begin(), components_.end(), &component); it != components_.end()) {
+    *it = nullptr;
   }
+  for (auto* list : {&updaters_, &fixedUpdaters_, &lateUpdaters_}) {
+    auto it = std::find_if(list->begin(), list->end(), [&](const WalkEntry& e) { return e.component == &component; });
+    if (it != list->end()) it->component = nullptr;
+  }
+  retiredMarks_.push_back(component.mark_);
   std::erase(startCandidates_, &component);
   std::replace(startWalk_.begin(), startWalk_.end(), &component, static_cast<Component*>(nullptr));
   std::replace(pendingAwake_.begin(), pendingAwake_.end(), &component, static_cast<Component*>(nullptr));
@@ -698,9 +723,13 @@ void Engine::FreeDestroyed() {
   pendingDestroy_.clear();
   if (!needsCompaction_) return;
   needsCompaction_ = false;
-  for (auto* list : {&components_, &updaters_, &fixedUpdaters_, &lateUpdaters_}) {
-    std::erase(*list, nullptr);
+  std::erase(components_, nullptr);
+  for (auto* list : {&updaters_, &fixedUpdaters_, &lateUpdaters_}) {
+    std::erase_if(*list, [](const WalkEntry& e) { return e.component == nullptr; });
   }
+  // No entry names a retired mark any more: their places go to new components.
+  freeMarks_.insert(freeMarks_.end(), retiredMarks_.begin(), retiredMarks_.end());
+  retiredMarks_.clear();
   // Frames of stopped routines of destroyed components go before the objects.
   DestroyEndedRoutines();
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->destroyed_; });

@@ -40,6 +40,10 @@ struct EngineConfig {
   int maxPhysicsStepsPerFrame = 8;
   // A frame longer than this counts as this long (a stall, a debugger stop).
   float maxDeltaTime = 0.25f;
+  // The per-frame walks skip a component they found idle (disabled, inactive,
+  // not started) without reading it, until something could have made it
+  // live again. On: every walk reads every component instead (tests compare).
+  bool checkEveryComponent = false;
 };
 
 // A platform service that takes part in the frame (physics, input, renderer).
@@ -159,6 +163,12 @@ class Engine {
   friend class Component;
   using TimedCall = detail::TimedCall;
   struct RoutineEntry;
+  // A moment list's entry carries the component's idle mark's place, so a
+  // walk passes over an idle component without touching its memory.
+  struct WalkEntry {
+    Component* component;
+    uint32_t mark;
+  };
 
   void OnAttached(Component& component);
   void Sync(Component& component);
@@ -171,7 +181,7 @@ class Engine {
   void ReturnChangeList() { --changeDepth_; }
   void RunStarts();
   template <typename Fn>
-  void ForEachLive(std::vector<Component*>& list, Fn&& fn);
+  void ForEachLive(std::vector<WalkEntry>& list, Fn&& fn);
   void RunTimedCalls();
   void RunRoutines();
   void ResumeRoutine(RoutineEntry& entry);
@@ -191,9 +201,17 @@ class Engine {
   // Creation order; nullptr after destroy until compacted. The moment lists
   // hold only the components that override that moment.
   std::vector<Component*> components_;
-  std::vector<Component*> updaters_;
-  std::vector<Component*> fixedUpdaters_;
-  std::vector<Component*> lateUpdaters_;
+  std::vector<WalkEntry> updaters_;
+  std::vector<WalkEntry> fixedUpdaters_;
+  std::vector<WalkEntry> lateUpdaters_;
+  // One byte per component (Component::mark_): 0 once a walk found it idle,
+  // 1 again as soon as it may be live (Sync, which every enable and
+  // activation goes through, and its Start). Places of destroyed components
+  // are reused after the frame's compaction.
+  std::vector<uint8_t> liveMarks_;
+  std::vector<uint32_t> freeMarks_;
+  std::vector<uint32_t> retiredMarks_;
+  void MarkMaybeLive(const Component& component) { liveMarks_[component.mark_] = 1; }
   // Components that never started and became active and enabled since the
   // last walk (duplicates and ones no longer live are skipped then): a walk
   // touches only them, never the components that wait on inactive objects.

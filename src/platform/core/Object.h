@@ -205,6 +205,7 @@ class Component {
   bool started_ = false;
   bool destroyed_ = false;
   bool wasActiveAndEnabled_ = false;  // last state reported through OnEnable/OnDisable
+  uint32_t mark_ = 0;                 // its idle mark's place in the engine (Engine::liveMarks_)
   uint64_t serial_ = 0;               // creation order: Start runs in it
   // The pending timed calls registered on this component (the engine's heap
   // owns them), for CancelInvoke and IsInvoking without a lookup.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -468,6 +469,127 @@ TEST_F(EngineTest, DestroyIsDeferredToTheEndOfTheFrame) {
   for (int i = 0; i < 20; ++i) engine.RunFrame(0.016f);
   EXPECT_EQ(fired, 0);  // its timed calls went with it
 }
+
+// The per-frame walks skip a component they found idle until something could
+// have made it live again (an enable, an activation, its start). A random
+// script of activity changes, enables, destroys and additions, made between
+// frames and from inside the moments themselves, must give the same moments
+// in the same order as checking every component on every walk.
+namespace walks {
+
+struct World {
+  std::mt19937 rng;
+  std::vector<std::string> log;
+  std::vector<GameObject*> objects;
+  std::vector<Component*> components;
+  Engine* engine = nullptr;
+  int nextId = 0;
+
+  int Roll(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  void Forget(GameObject& object) {
+    for (GameObject* child : object.Children()) Forget(*child);
+    std::erase(objects, &object);
+    for (const auto& c : object.Components()) std::erase(components, c.get());
+  }
+  void Act();
+};
+
+class Busy : public Component {
+ public:
+  Busy(World& world, int id) : world_(world), id_(id) {}
+  void Start() override { Note("S"); }
+  void FixedUpdate() override { Note("F"); }
+  void Update() override { Note("U"); }
+  void LateUpdate() override { Note("L"); }
+  void OnEnable() override { Note("+"); }
+  void OnDisable() override { Note("-"); }
+
+ private:
+  void Note(const char* what) {
+    world_.log.push_back(what + std::to_string(id_));
+    if (world_.Roll(4) == 0) world_.Act();
+  }
+  World& world_;
+  int id_;
+};
+
+void World::Act() {
+  if (objects.empty()) return;
+  GameObject& object = *objects[static_cast<size_t>(Roll(static_cast<int>(objects.size())))];
+  switch (Roll(10)) {
+    case 0:
+    case 1:
+    case 2:
+      object.SetActive(Roll(3) != 0);
+      break;
+    case 3:
+    case 4:
+    case 5:
+      if (!components.empty()) {
+        Component& c = *components[static_cast<size_t>(Roll(static_cast<int>(components.size())))];
+        c.SetEnabled(Roll(3) != 0);
+      }
+      break;
+    case 6:
+      components.push_back(&object.AddComponent<Busy>(*this, nextId++));
+      break;
+    case 7: {
+      GameObject& child = engine->CreateObject("o", &object);
+      objects.push_back(&child);
+      components.push_back(&child.AddComponent<Busy>(*this, nextId++));
+      break;
+    }
+    case 8:
+      if (Roll(16) == 0 && objects.size() > 4) {
+        Forget(object);
+        engine->Destroy(object);
+      }
+      break;
+    default:
+      if (!components.empty() && Roll(16) == 0) {
+        Component* c = components[static_cast<size_t>(Roll(static_cast<int>(components.size())))];
+        std::erase(components, c);
+        engine->DestroyComponent(*c);
+      }
+      break;
+  }
+}
+
+std::vector<std::string> Play(uint32_t seed, bool checkEveryComponent) {
+  Engine engine(EngineConfig{.checkEveryComponent = checkEveryComponent});
+  World world;
+  world.rng.seed(seed);
+  world.engine = &engine;
+  for (int i = 0; i < 30; ++i) {
+    GameObject* parent = world.objects.empty() || world.Roll(3) == 0
+                             ? nullptr
+                             : world.objects[static_cast<size_t>(world.Roll(static_cast<int>(world.objects.size())))];
+    GameObject& object = engine.CreateObject("o", parent);
+    world.objects.push_back(&object);
+    world.components.push_back(&object.AddComponent<Busy>(world, world.nextId++));
+    if (world.Roll(3) == 0) world.components.back()->SetEnabled(false);
+    if (world.Roll(4) == 0) object.SetActive(false);
+  }
+  for (int frame = 0; frame < 120; ++frame) {
+    world.log.push_back("frame");
+    if (world.Roll(2) == 0) world.Act();
+    engine.RunFrame(1.0f / 60.0f);
+  }
+  return world.log;
+}
+
+TEST(Walks, SkippingIdleComponentsGivesTheMomentsOfTheFullWalk) {
+  size_t moments = 0;
+  for (uint32_t seed = 1; seed <= 25; ++seed) {
+    const std::vector<std::string> skipping = Play(seed, false);
+    const std::vector<std::string> full = Play(seed, true);
+    EXPECT_EQ(skipping, full) << "seed " << seed;
+    moments += full.size();
+  }
+  EXPECT_GT(moments, 100000u) << "the scripts should keep components busy";
+}
+
+}  // namespace walks
 
 TEST(Transform, WorldValuesFollowTheParentChain) {
   Engine engine;
