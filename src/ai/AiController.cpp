@@ -111,12 +111,9 @@ AiController::~AiController() = default;
 void AiController::Initialize() {
   using namespace ai_detail;
   if (!patrolState || !attackState || !avoidingState) {
-    ownedPatrolState_ = std::make_unique<PatrolState>(*this);
-    ownedAttackState_ = std::make_unique<AttackState>(*this);
-    ownedAvoidingState_ = std::make_unique<AvoidingState>(*this);
-    patrolState = ownedPatrolState_.get();
-    attackState = ownedAttackState_.get();
-    avoidingState = ownedAvoidingState_.get();
+    patrolState = &ownPatrolState_;
+    attackState = &ownAttackState_;
+    avoidingState = &ownAvoidingState_;
   }
   patrolState->ChangePosition();
   currentState = patrolState;

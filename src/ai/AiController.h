@@ -79,6 +79,15 @@ class AiController : public Component {
   SkillLevel skillLevel = SkillLevel::Beginner;
   // Null for an AI blob, whose brain drives it directly.
   IAiPilot* pilot = nullptr;
+
+ private:
+  // The brain's own states (what the state pointers above are set to), kept
+  // inside it so a frame's steering reads them beside the brain's fields.
+  PatrolState ownPatrolState_{*this};
+  AttackState ownAttackState_{*this};
+  AvoidingState ownAvoidingState_{*this};
+
+ public:
   // Results of the latest wide blob query and boost-range blob query.
   std::vector<Collider*> mPlayercolliders2D;
   std::vector<Collider*> mPlayerBoostcolliders2D;
@@ -138,9 +147,6 @@ class AiController : public Component {
   void FireBoost();
   void FireBomb();
 
-  std::unique_ptr<PatrolState> ownedPatrolState_;
-  std::unique_ptr<AttackState> ownedAttackState_;
-  std::unique_ptr<AvoidingState> ownedAvoidingState_;
   // Scratch lists of the queries, kept so the rhythms do not allocate.
   std::vector<Collider*> itemHits_;
   std::vector<PlayerController*> rivals_;

@@ -271,7 +271,11 @@ void PlayerController::CheckEyePosition() {
   const float thornY = facingRight ? startThornYPosition : -startThornYPosition;
   const glm::quat turn = facingRight ? kIdentity : kHalfTurnX;
   if (eyeRenderer) {
-    Transform& eye = eyeRenderer->transform();
+    if (eyeRenderer != eyeSeen_) {
+      eyeSeen_ = eyeRenderer;
+      eyeTransform_ = &eyeRenderer->transform();
+    }
+    Transform& eye = *eyeTransform_;
     const glm::vec2 at = MoveTowards(glm::vec2(eye.localPosition()), glm::vec2(eye.localPosition().x, eyeY), step);
     eye.SetLocalPosition(glm::vec3(at, eye.localPosition().z));
     eye.SetLocalRotation(turn);
@@ -296,7 +300,11 @@ void PlayerController::CheckPlayerSize() {
 
 void PlayerController::SyncColliderScale() {
   if (!circleCollider) return;
-  GameObject& hull = circleCollider->gameObject();
+  if (circleCollider != hullSeen_) {
+    hullSeen_ = circleCollider;
+    hullObject_ = &circleCollider->gameObject();
+  }
+  GameObject& hull = *hullObject_;
   if (&hull == characterTransform) return;
   const glm::vec3& s = characterTransform->transform.localScale();
   if (hull.transform.localScale() != s) hull.transform.SetLocalScale(s);

@@ -92,6 +92,13 @@ class PlayerController : public Component, public PlayerSettings {
     bool valid = false;
   };
   MoveHeading moveHeading_;
+  // The eye's transform and the hull's object, found through eyeRenderer and
+  // circleCollider and kept while those stay the same, so the per-frame
+  // update reads neither component.
+  const SpriteRenderer* eyeSeen_ = nullptr;
+  Transform* eyeTransform_ = nullptr;
+  const CircleCollider2D* hullSeen_ = nullptr;
+  GameObject* hullObject_ = nullptr;
 
  public:
   // The rest, in the game's order.

@@ -3,7 +3,9 @@
 #include <limits>
 
 #include "GameFixture.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/render/TextRenderer.h"
 
 namespace orb::test {
@@ -183,6 +185,34 @@ TEST_F(PlayerRules, FaceMirrorsWhenTheBlobFacesLeft) {
     const float flip = std::abs(glm::angle(face.transform.localRotation()));
     EXPECT_NEAR(flip, c.right ? 0.0f : glm::radians(180.0f), 1e-3f);
   }
+}
+
+TEST_F(PlayerRules, TheFaceAndHullThatMoveAreTheOnesNamedNow) {
+  // The per-frame update keeps the face's transform and the hull's object it
+  // found; naming another face or body collider must move that one instead.
+  ClearArena();
+  PlayerController& ai = Ai(4);
+  Place(ai, {0.0f, 0.0f}, 50);
+  Seconds(0.5f);
+  GameObject& oldFace = ai.eyeRenderer->gameObject();
+  GameObject& oldHull = ai.circleCollider->gameObject();
+  GameObject& newFace = engine_->CreateObject("Face2", ai.characterTransform);
+  ai.eyeRenderer = &newFace.AddComponent<SpriteRenderer>();
+  GameObject& newHull = engine_->CreateObject("Hull2", &ai.gameObject());
+  newHull.transform.SetLocalScale(glm::vec3(3.0f, 3.0f, 1.0f));
+  ai.circleCollider = &newHull.AddComponent<CircleCollider2D>(1.0f);
+  const glm::vec3 oldFaceAt = oldFace.transform.localPosition();
+  const glm::vec3 oldHullScale = oldHull.transform.localScale();
+
+  ai.characterTransform->transform.SetLocalAngle(180.0f);  // facing left: the face goes below
+  ai.newRotation = ai.characterTransform->transform.localRotation();
+  Place(ai, {0.0f, 0.0f}, 3000);  // growing: the hull takes the body's scale
+  Seconds(1.0f);
+  EXPECT_NEAR(newFace.transform.localPosition().y, -2.6f, 1e-4f);
+  EXPECT_EQ(oldFace.transform.localPosition(), oldFaceAt);
+  EXPECT_EQ(newHull.transform.localScale(), ai.characterTransform->transform.localScale());
+  EXPECT_EQ(oldHull.transform.localScale(), oldHullScale);
+  EXPECT_GT(newHull.transform.localScale().x, oldHullScale.x);
 }
 
 TEST(FacesRight, AgreesWithTheRoundedAngleAllRoundAndAtTheEdges) {
