@@ -16,6 +16,7 @@ void XpFood::EnableCollider() {
   const GameManager* gm = GameManager::instance;
   if (!gm) return;
   glm::vec3 p = transform().Position();
+  const glm::vec3 found = p;
   const float xlo = static_cast<float>(gm->areaRangeX[0]);
   const float xhi = static_cast<float>(gm->areaRangeX[1]);
   const float ylo = static_cast<float>(gm->areaRangeY[0]);
@@ -27,7 +28,9 @@ void XpFood::EnableCollider() {
   }
   if (p.y < ylo) p.y = ylo + 2.0f;
   if (p.y > yhi) p.y = yhi - 2.0f;
-  transform().SetPosition(p);
+  // An item inside the bounds stays put: writing its position back would
+  // only mark it moved, and the physics layer would look at it again.
+  if (p != found) transform().SetPosition(p);
 }
 
 }  // namespace orb
