@@ -59,4 +59,29 @@ TEST_F(Allocations, PlayerPerFrameCodeAllocatesNothing) {
   EXPECT_TRUE(rival.gameObject().activeSelf());
 }
 
+// Timed calls once as many have been pending: registering, firing and
+// cancelling them reuses the spent ones (an item put back schedules its
+// collider, a hidden one cancels that).
+TEST(TimedCallAllocations, OneShotsFiredAndCancelledAllocateNothingOnceWarm) {
+#ifndef ORB_COUNT_ALLOCATIONS
+  GTEST_SKIP() << "allocations are counted in the plain build";
+#endif
+  struct Probe : Component {};
+  Engine engine;
+  auto& probe = engine.CreateObject("probe").AddComponent<Probe>();
+  int fired = 0;
+  const auto round = [&] {
+    for (int i = 0; i < 300; ++i) probe.Invoke("EnableCollider", 0.0f, [&fired] { ++fired; });
+    for (int i = 0; i < 300; ++i) probe.Invoke("Dropped", 0.01f, [&fired] { fired += 1000; });
+    probe.CancelInvoke("Dropped");
+    engine.RunFrame(1.0f / 60.0f);
+  };
+  round();
+  round();
+  const long before = gAllocations.load();
+  for (int i = 0; i < 5; ++i) round();
+  EXPECT_EQ(gAllocations.load() - before, 0);
+  EXPECT_EQ(fired, 7 * 300);
+}
+
 }  // namespace orb::test

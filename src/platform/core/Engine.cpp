@@ -113,6 +113,7 @@ Engine::~Engine() {
   }
   callHeap_.clear();
   dueCalls_.clear();
+  spareCalls_.clear();
   for (auto& object : objects_) object->destroyed_ = true;
   objects_.clear();
   std::erase(LiveEngines(), this);
@@ -492,7 +493,13 @@ void Engine::AddCall(Component& owner, std::string name, float delay, float peri
     Log::Warn("Invoke: '{}' on a destroyed component of '{}' is ignored", name, owner.object_->name);
     return;
   }
-  auto call = std::make_unique<TimedCall>();
+  std::unique_ptr<TimedCall> call;
+  if (spareCalls_.empty()) {
+    call = std::make_unique<TimedCall>();
+  } else {
+    call = std::move(spareCalls_.back());
+    spareCalls_.pop_back();
+  }
   call->owner = &owner;
   call->name = std::move(name);
   call->due = time_ + std::max(0.0, static_cast<double>(delay));
@@ -500,6 +507,7 @@ void Engine::AddCall(Component& owner, std::string name, float delay, float peri
   call->repeating = repeating;
   call->fn = std::move(fn);
   call->seq = nextCallSeq_++;
+  call->cancelled = false;
   owner.calls_.push_back(call.get());
   PushCall(std::move(call));
 }
@@ -510,6 +518,13 @@ void Engine::PushCall(std::unique_ptr<TimedCall> call) {
   const uint64_t seq = call->seq;
   callHeap_.push_back(HeapEntry{due, seq, std::move(call)});
   std::push_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
+}
+
+void Engine::Recycle(std::unique_ptr<TimedCall> call) {
+  // Its function goes now, as the call would; the rest is kept for the next
+  // Invoke, so the timed calls of a running game allocate nothing.
+  call->fn = nullptr;
+  spareCalls_.push_back(std::move(call));
 }
 
 void Engine::Unlist(TimedCall& call) {
@@ -548,6 +563,7 @@ void Engine::RunTimedCalls() {
     call->inHeap = false;
     if (call->cancelled) {
       --cancelledInHeap_;
+      Recycle(std::move(call));
       continue;
     }
     dueCalls_.push_back(std::move(call));
@@ -571,12 +587,19 @@ void Engine::RunTimedCalls() {
     call->fn();
   }
   for (auto& call : dueCalls_) {
-    if (!call->cancelled) PushCall(std::move(call));  // only repeating calls are still live
+    if (!call->cancelled) {
+      PushCall(std::move(call));  // only repeating calls are still live
+    } else {
+      Recycle(std::move(call));
+    }
   }
   dueCalls_.clear();
   // Many cancelled calls far in the future: drop them in one pass.
   if (cancelledInHeap_ > 64 && cancelledInHeap_ * 2 > callHeap_.size()) {
-    std::erase_if(callHeap_, [](const HeapEntry& entry) { return entry.call->cancelled; });
+    for (HeapEntry& entry : callHeap_) {
+      if (entry.call->cancelled) Recycle(std::move(entry.call));
+    }
+    std::erase_if(callHeap_, [](const HeapEntry& entry) { return entry.call == nullptr; });
     std::make_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
     cancelledInHeap_ = 0;
   }

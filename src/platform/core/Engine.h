@@ -237,6 +237,9 @@ class Engine {
   size_t cancelledInHeap_ = 0;
   // The calls taken out for the walk in progress (owned while it runs).
   std::vector<std::unique_ptr<TimedCall>> dueCalls_;
+  // Spent and cancelled calls, kept for reuse (as many as were ever pending).
+  std::vector<std::unique_ptr<TimedCall>> spareCalls_;
+  void Recycle(std::unique_ptr<TimedCall> call);
   // Each component lists its own live calls (Component::calls_).
   uint64_t nextCallSeq_ = 0;
   void PushCall(std::unique_ptr<TimedCall> call);

@@ -273,6 +273,32 @@ TEST_F(EngineTest, StartsRunInCreationOrderWhateverOrderComponentsBecameLive) {
   EXPECT_EQ(Starts(), std::vector<std::string>{});
 }
 
+// Spent and cancelled calls are reused: what they captured goes when they
+// are done, and a reused call is a fresh one.
+TEST_F(EngineTest, DoneCallsLetGoOfWhatTheyCapturedAndComeBackFresh) {
+  auto& r = engine.CreateObject("x").AddComponent<Recorder>("r");
+  auto held = std::make_shared<int>(0);
+  r.Invoke("once", 0.0f, [held] { ++*held; });
+  r.InvokeRepeating("tick", 0.05f, 0.05f, [held] { ++*held; });
+  EXPECT_EQ(held.use_count(), 3);
+  engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(*held, 1);
+  EXPECT_EQ(held.use_count(), 2);  // the spent one-shot let go
+  r.CancelInvoke("tick");
+  for (int i = 0; i < 6; ++i) engine.RunFrame(1.0f / 60.0f);  // past its due time: taken out
+  EXPECT_EQ(*held, 1);
+  EXPECT_EQ(held.use_count(), 1);
+  // The two calls come back for new registrations, neither spent nor cancelled.
+  int fired = 0;
+  r.Invoke("again", 0.0f, [&] { ++fired; });
+  r.InvokeRepeating("beat", 0.0f, 1.0f / 60.0f, [&] { ++fired; });
+  EXPECT_TRUE(r.IsInvoking("again"));
+  for (int i = 0; i < 3; ++i) engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(fired, 4);  // once, and the beat on each of three frames
+  EXPECT_FALSE(r.IsInvoking("again"));
+  EXPECT_TRUE(r.IsInvoking("beat"));
+}
+
 TEST_F(EngineTest, ManyCancelledCallsLeaveTheOthersInDueThenRegistrationOrder) {
   GameObject& go = engine.CreateObject("x");
   auto& a = go.AddComponent<Recorder>("a");
