@@ -235,6 +235,7 @@ void Collider::Build() {
   if (!world_ || !IsActiveAndEnabled() || gameObject().IsDestroyed()) return;
   Rigidbody2D* target = nullptr;
   for (GameObject* o = &gameObject(); o; o = o->Parent()) {
+    if (!world_->HoldsLiveBody(*o)) continue;
     Rigidbody2D* rb = o->GetComponent<Rigidbody2D>();
     if (rb && rb->body_) {
       target = rb;
@@ -707,6 +708,7 @@ void Rigidbody2D::CreateBody() {
   def.allowSleep = world_->Settings().allowSleep;
   def.userData.pointer = reinterpret_cast<uintptr_t>(this);
   body_ = world_->NativeWorld().CreateBody(&def);
+  ++world_->state_->liveBodies[&gameObject()];
   if (pendingVelocity_) {
     body_->SetLinearVelocity(ToMetres(*pendingVelocity_));
     pendingVelocity_.reset();
@@ -743,6 +745,7 @@ void Rigidbody2D::DestroyBody() {
   for (Collider* c : attached) c->ForgetBody();
   world_->NativeWorld().DestroyBody(body_);  // frees the fixtures too
   body_ = nullptr;
+  world_->ForgetLiveBody(gameObject());
   // Colliders still on (only this component was switched off) find another body.
   for (Collider* c : attached) {
     if (c->IsActiveAndEnabled() && !c->gameObject().IsDestroyed()) c->Build();

@@ -526,6 +526,10 @@ class PhysicsWorld : public EngineSystem {
   void SyncColliders();
   // The per-step record of a registered collider; null for one not registered here.
   physics_internal::Watch* WatchOf(const Collider& collider);
+  // Whether the object holds a Rigidbody2D with a live body, and the count
+  // kept for that as a body goes.
+  bool HoldsLiveBody(const GameObject& object) const;
+  void ForgetLiveBody(const GameObject& object);
   // The static body that holds static colliders at that world position.
   b2Body* StaticBodyAt(glm::vec2 position);
   // Wakes the bodies whose boxes overlap the fixtures, so a new or moved

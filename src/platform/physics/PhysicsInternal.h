@@ -287,6 +287,11 @@ struct WorldState {
   std::array<QueryLayer, kLayerCount> queryLayers;
   std::vector<uint32_t> queryFill;
   std::unordered_map<uint64_t, b2Body*> staticCells;  // by cell key
+  // How many Rigidbody2D components with a live body each object holds: a
+  // collider being built looks up its chain here and asks an object for its
+  // Rigidbody2D only when it holds one, instead of a dynamic_cast of every
+  // component of every ancestor.
+  std::unordered_map<const GameObject*, uint32_t> liveBodies;
   std::vector<BeginEvent> begins;
   std::vector<StayEvent> stays;
   uint32_t beginSeq = 0;

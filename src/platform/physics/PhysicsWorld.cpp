@@ -158,6 +158,15 @@ b2Body* PhysicsWorld::StaticBodyAt(glm::vec2 position) {
   return body;
 }
 
+bool PhysicsWorld::HoldsLiveBody(const GameObject& object) const {
+  return state_->liveBodies.find(&object) != state_->liveBodies.end();
+}
+
+void PhysicsWorld::ForgetLiveBody(const GameObject& object) {
+  const auto at = state_->liveBodies.find(&object);
+  if (at != state_->liveBodies.end() && --at->second == 0) state_->liveBodies.erase(at);
+}
+
 float PhysicsWorld::MaxSpeed(float stepSeconds) { return physics_internal::MaxSpeed(stepSeconds); }
 
 void PhysicsWorld::Register(Rigidbody2D& body) {
@@ -293,9 +302,13 @@ void PhysicsWorld::Follow(Collider& c) {
       c.prevWatched_ = c.nextWatched_ = nullptr;
       t.SetWatcher(&c);
     }
-    // Changes made while nobody watched (a respawn moves the item before it
-    // is shown) are looked at once; later ones tell the world themselves.
-    if (t.changes() != 0) state_->changedObjects.push_back(first ? first : &c);
+    // A collider is followed right after it captured its object's state. With
+    // another one watching, an object that changed is listed already. A first
+    // watcher's object had no live static collider of this world, so changes
+    // made meanwhile (a respawn moves the item before it is shown) are in the
+    // state just captured: the step has nothing to look at, and later changes
+    // tell the world themselves.
+    if (!first) t.ClearChanges();
     return;
   }
   if (!c.attachedRigidbody_) return;

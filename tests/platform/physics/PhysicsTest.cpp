@@ -830,6 +830,35 @@ TEST_F(PhysicsTest, StaticCollidersOfOneObjectFollowItWhicheverOfThemComesAndGoe
   EXPECT_TRUE(found({50.0f, 0.0f}).empty());
 }
 
+// Late in a frame, after its step: the item is moved, gets a second collider
+// and is destroyed; freed at the frame's end, it must leave no trace for the
+// next step to look at.
+TEST_F(PhysicsTest, ItemChangedAndDestroyedAfterTheStepLeavesNothingForTheNext) {
+  struct LateChange : Component {
+    void LateUpdate() override {
+      if (!armed) return;
+      armed = false;
+      transform().SetLocalPosition({1.0f, 0.0f, 0.0f});
+      second->SetEnabled(true);
+      gameObject().engine().Destroy(gameObject());
+    }
+    bool armed = false;
+    Collider* second = nullptr;
+  };
+  GameObject& blob = Blob("Blob", {0.0f, 0.0f});
+  GameObject& item = Food("Item", {20.0f, 0.0f});
+  auto& second = item.AddComponent<CircleCollider2D>(0.2f);
+  second.SetTrigger(true);
+  second.SetEnabled(false);
+  auto& late = item.AddComponent<LateChange>();
+  late.second = &second;
+  Steps(1);
+  late.armed = true;
+  Steps(3);
+  EXPECT_EQ(Rec(blob).Count("trigger", "Item"), 0);
+  EXPECT_EQ(world.OverlapCircleAll({20.0f, 0.0f}, 5.0f).size(), 0u);
+}
+
 TEST_F(PhysicsTest, RecycledItemsAddNoBox2DFixtureAndAreFoundOnlyAtTheirNewSpot) {
   const auto fixtures = [this] {
     int n = 0;
