@@ -112,6 +112,7 @@ Engine::~Engine() {
     for (auto& c : object->components_) c->calls_.clear();
   }
   callHeap_.clear();
+  for (CallLane& lane : callLanes_) lane.entries.clear();
   dueCalls_.clear();
   spareCalls_.clear();
   for (auto& object : objects_) object->destroyed_ = true;
@@ -509,7 +510,42 @@ void Engine::AddCall(Component& owner, std::string name, float delay, float peri
   call->seq = nextCallSeq_++;
   call->cancelled = false;
   owner.calls_.push_back(call.get());
+  if (!repeating) {
+    if (CallLane* lane = LaneFor(std::max(0.0, static_cast<double>(delay)), call->due)) {
+      call->inHeap = true;
+      const double due = call->due;
+      const uint64_t seq = call->seq;
+      lane->entries.push_back(HeapEntry{due, seq, std::move(call)});
+      return;
+    }
+  }
   PushCall(std::move(call));
+}
+
+Engine::CallLane* Engine::LaneFor(double delay, double due) {
+  // A burst registers one delay many times over: its lane is tried first.
+  if (CallLane& last = callLanes_[lastLane_]; !last.Empty() && last.delay == delay) {
+    return last.entries.back().due <= due ? &last : nullptr;
+  }
+  CallLane* spare = nullptr;
+  for (CallLane& lane : callLanes_) {
+    if (lane.Empty()) {
+      if (!spare) spare = &lane;
+      continue;
+    }
+    // Later registrations of a delay come due no earlier: the lane stays in order.
+    if (lane.delay == delay) {
+      lastLane_ = static_cast<size_t>(&lane - callLanes_.data());
+      return lane.entries.back().due <= due ? &lane : nullptr;
+    }
+  }
+  if (spare) {
+    spare->delay = delay;
+    spare->entries.clear();
+    spare->head = 0;
+    lastLane_ = static_cast<size_t>(spare - callLanes_.data());
+  }
+  return spare;
 }
 
 void Engine::PushCall(std::unique_ptr<TimedCall> call) {
@@ -556,10 +592,34 @@ void Engine::RunTimedCalls() {
   // The calls due now, in order of due time then registration, taken out
   // first: calls registered by the walk wait for the next frame.
   dueCalls_.clear();
-  while (!callHeap_.empty() && callHeap_.front().due <= time_ + 1e-9) {
-    std::pop_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
-    std::unique_ptr<TimedCall> call = std::move(callHeap_.back().call);
-    callHeap_.pop_back();
+  for (;;) {
+    const HeapEntry* first = callHeap_.empty() ? nullptr : &callHeap_.front();
+    CallLane* from = nullptr;
+    for (CallLane& lane : callLanes_) {
+      if (lane.Empty()) continue;
+      const HeapEntry& e = lane.entries[lane.head];
+      if (!first || e.due < first->due || (e.due == first->due && e.seq < first->seq)) {
+        first = &e;
+        from = &lane;
+      }
+    }
+    if (!first || first->due > time_ + 1e-9) break;
+    std::unique_ptr<TimedCall> call;
+    if (from) {
+      call = std::move(from->entries[from->head++].call);
+      if (from->Empty()) {
+        from->entries.clear();
+        from->head = 0;
+      } else if (from->head > 64 && from->head * 2 > from->entries.size()) {
+        // A lane that never runs dry: the taken-out front goes now and then.
+        from->entries.erase(from->entries.begin(), from->entries.begin() + static_cast<std::ptrdiff_t>(from->head));
+        from->head = 0;
+      }
+    } else {
+      std::pop_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
+      call = std::move(callHeap_.back().call);
+      callHeap_.pop_back();
+    }
     call->inHeap = false;
     if (call->cancelled) {
       --cancelledInHeap_;
@@ -595,12 +655,26 @@ void Engine::RunTimedCalls() {
   }
   dueCalls_.clear();
   // Many cancelled calls far in the future: drop them in one pass.
-  if (cancelledInHeap_ > 64 && cancelledInHeap_ * 2 > callHeap_.size()) {
-    for (HeapEntry& entry : callHeap_) {
-      if (entry.call->cancelled) Recycle(std::move(entry.call));
-    }
-    std::erase_if(callHeap_, [](const HeapEntry& entry) { return entry.call == nullptr; });
+  size_t pending = callHeap_.size();
+  for (const CallLane& lane : callLanes_) pending += lane.entries.size() - lane.head;
+  if (cancelledInHeap_ > 64 && cancelledInHeap_ * 2 > pending) {
+    const auto drop = [this](std::vector<HeapEntry>& entries, size_t from) {
+      for (size_t i = from; i < entries.size(); ++i) {
+        if (entries[i].call->cancelled) Recycle(std::move(entries[i].call));
+      }
+      entries.erase(std::remove_if(entries.begin() + static_cast<std::ptrdiff_t>(from), entries.end(),
+                                   [](const HeapEntry& entry) { return entry.call == nullptr; }),
+                    entries.end());
+    };
+    drop(callHeap_, 0);
     std::make_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
+    for (CallLane& lane : callLanes_) {
+      drop(lane.entries, lane.head);  // the order of what stays is kept
+      if (lane.Empty()) {
+        lane.entries.clear();
+        lane.head = 0;
+      }
+    }
     cancelledInHeap_ = 0;
   }
 }

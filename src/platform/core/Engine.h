@@ -19,6 +19,7 @@
 // Objects created while a BuildScope is open (scene building, templates) get
 // Awake and OnEnable only when the outermost scope closes, so a component may
 // look up its children in Awake.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <unordered_map>
@@ -234,6 +235,24 @@ class Engine {
     std::unique_ptr<TimedCall> call;
   };
   std::vector<HeapEntry> callHeap_;
+  // One-shot calls of the same delay come due in the order they were
+  // registered: a delay in use has a lane, a queue in (due time,
+  // registration) order, so a burst of them (every food item put back
+  // schedules its collider) goes in and out without a heap operation each.
+  // Lanes free up when they run empty; other calls go to the heap. The walk
+  // takes the earliest of the heap's top and the lanes' heads.
+  struct CallLane {
+    double delay = 0.0;
+    std::vector<HeapEntry> entries;  // pending from head on
+    size_t head = 0;
+    bool Empty() const { return head == entries.size(); }
+  };
+  static constexpr size_t kCallLanes = 8;
+  std::array<CallLane, kCallLanes> callLanes_;
+  size_t lastLane_ = 0;
+  CallLane* LaneFor(double delay, double due);
+  // Pending calls cancelled, in the heap or a lane: they stay until they come
+  // up or the queues are rebuilt.
   size_t cancelledInHeap_ = 0;
   // The calls taken out for the walk in progress (owned while it runs).
   std::vector<std::unique_ptr<TimedCall>> dueCalls_;

@@ -333,6 +333,49 @@ TEST_F(EngineTest, ManyCancelledCallsLeaveTheOthersInDueThenRegistrationOrder) {
   EXPECT_EQ(fired.size(), 5u);
 }
 
+// One-shots of more delays than the engine queues apart, registered over
+// several frames and mixed with repeating calls: they fire in order of due
+// time, then registration, whichever queue each waited in.
+TEST_F(EngineTest, CallsOfManyDelaysFireInDueThenRegistrationOrder) {
+  auto& r = engine.CreateObject("x").AddComponent<Recorder>("r");
+  struct Pending {
+    double due;
+    int order;
+  };
+  std::vector<Pending> expected;
+  std::vector<int> fired;
+  const float delays[] = {0.9f, 0.1f, 0.9f, 0.25f, 0.0f, 0.9f, 0.5f, 0.05f, 0.3f, 0.35f, 0.4f, 0.45f, 0.6f, 0.1f};
+  int order = 0;
+  for (int frame = 0; frame < 6; ++frame) {
+    for (size_t i = 0; i < std::size(delays); ++i) {
+      const float delay = delays[(i + static_cast<size_t>(frame) * 5) % std::size(delays)];
+      const int id = order++;
+      expected.push_back({engine.GameTime() + delay, id});
+      r.Invoke("once", delay, [&fired, id] { fired.push_back(id); });
+      if (i % 4 == 0) {
+        const int dropped = order++;
+        r.Invoke("dropped" + std::to_string(dropped), delay, [&fired, dropped] { fired.push_back(dropped); });
+        r.CancelInvoke("dropped" + std::to_string(dropped));
+      }
+    }
+    r.InvokeRepeating("tick" + std::to_string(frame), 0.1f, 0.2f, [] {});
+    engine.RunFrame(1.0f / 60.0f);
+  }
+  for (int i = 0; i < 90; ++i) engine.RunFrame(1.0f / 60.0f);
+  std::stable_sort(expected.begin(), expected.end(), [](const Pending& a, const Pending& b) { return a.due < b.due; });
+  std::vector<int> want;
+  for (const Pending& p : expected) want.push_back(p.order);
+  EXPECT_EQ(fired, want);
+  // Equal due times of a repeating call and one-shots: registration decides.
+  std::string ties;
+  r.CancelInvoke();
+  r.InvokeRepeating("beat", 0.5f, 0.5f, [&ties] { ties += 'R'; });
+  r.Invoke("one", 0.5f, [&ties] { ties += 'a'; });
+  r.Invoke("two", 1.0f, [&ties] { ties += 'b'; });
+  for (int i = 0; i < 66; ++i) engine.RunFrame(1.0f / 60.0f);
+  EXPECT_EQ(ties, "RaRb");
+}
+
 Routine CountEveryFrame(int& counter) {
   for (;;) {
     ++counter;
