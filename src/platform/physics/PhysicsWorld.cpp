@@ -626,23 +626,30 @@ void PhysicsWorld::WakeAroundCircle(uint32_t slot) {
 }
 
 namespace {
+// Whether a convex polygon (at xf) and a circle (centre in world space) plainly
+// touch or plainly do not, as b2TestOverlap would decide: the centre's
+// distance past the polygon's farthest side is at most its distance to the
+// polygon, and negative inside it. 1: touching, -1: apart, 0: near touching,
+// where b2TestOverlap's own rounding decides. The band covers that rounding
+// across the field.
+int PolygonAgainstCircle(const b2PolygonShape& polygon, const b2Transform& xf, b2Vec2 centre, float radius) {
+  const b2Vec2 local = b2MulT(xf, centre);
+  float farthest = -b2_maxFloat;
+  for (int32 i = 0; i < polygon.m_count; ++i) {
+    farthest = std::max(farthest, b2Dot(polygon.m_normals[i], local - polygon.m_vertices[i]));
+  }
+  const float band = 1e-3f + 1e-5f * (std::fabs(centre.x) + std::fabs(centre.y) + std::fabs(xf.p.x) + std::fabs(xf.p.y));
+  if (farthest > radius + polygon.m_radius + band) return -1;
+  if (farthest < -band) return 1;
+  return 0;
+}
+
 // Whether a fixture's shape other than a circle touches a circle, as
-// b2TestOverlap decides it: a convex polygon is first checked against the
-// circle's centre (its distance past the farthest side is at most its
-// distance to the polygon, and negative inside it), so that only pairs near
-// touching ask b2TestOverlap, whose rounding decides there. The band covers
-// that rounding across the field.
+// b2TestOverlap decides it; a polygon asks b2TestOverlap only near touching.
 bool ShapeTouchesCircle(const b2Shape* shape, int32 child, const b2Transform& xf, b2Vec2 centre, float radius) {
   if (shape->GetType() == b2Shape::e_polygon) {
-    const auto* polygon = static_cast<const b2PolygonShape*>(shape);
-    const b2Vec2 local = b2MulT(xf, centre);
-    float farthest = -b2_maxFloat;
-    for (int32 i = 0; i < polygon->m_count; ++i) {
-      farthest = std::max(farthest, b2Dot(polygon->m_normals[i], local - polygon->m_vertices[i]));
-    }
-    const float band = 1e-3f + 1e-5f * (std::fabs(centre.x) + std::fabs(centre.y) + std::fabs(xf.p.x) + std::fabs(xf.p.y));
-    if (farthest > radius + polygon->m_radius + band) return false;
-    if (farthest < -band) return true;
+    const int plain = PolygonAgainstCircle(*static_cast<const b2PolygonShape*>(shape), xf, centre, radius);
+    if (plain != 0) return plain > 0;
   }
   b2CircleShape probe;
   probe.m_p = centre;
@@ -1003,9 +1010,15 @@ bool FixtureTouches(const b2Fixture& f, int32 child, const b2CircleShape& circle
     return CirclesTouch(xf.p, circle.m_radius, b2Mul(f.GetBody()->GetTransform(), own->m_p), own->m_radius);
   }
   // Box2D rounds polygons by a skin of b2_polygonRadius; the query circle
-  // gives it back, so what is tested is the outline the game gave.
+  // gives it back, so what is tested is the outline the game gave. A polygon
+  // far from touching is decided without b2TestOverlap's distance search.
   b2CircleShape probe = circle;
-  if (shape->GetType() == b2Shape::e_polygon) probe.m_radius = std::max(0.0f, circle.m_radius - shape->m_radius);
+  if (shape->GetType() == b2Shape::e_polygon) {
+    probe.m_radius = std::max(0.0f, circle.m_radius - shape->m_radius);
+    const int plain = PolygonAgainstCircle(*static_cast<const b2PolygonShape*>(shape), f.GetBody()->GetTransform(),
+                                           xf.p, probe.m_radius);
+    if (plain != 0) return plain > 0;
+  }
   return b2TestOverlap(&probe, 0, shape, child, xf, f.GetBody()->GetTransform());
 }
 

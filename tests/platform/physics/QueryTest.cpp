@@ -20,6 +20,7 @@ namespace orb {
 namespace {
 
 using physics_internal::CirclesTouch;
+using physics_internal::kUnitsPerMetre;
 using physics_internal::ToMetres;
 
 bool Box2DCirclesTouch(b2Vec2 ca, float ra, b2Vec2 bodyAt, float angle, b2Vec2 offset, float rb) {
@@ -234,6 +235,47 @@ TEST_F(QueryTest, FindsWhatABruteForceWalkFindsAsTheWorldChanges) {
     CompareQueries(40, kHalf, nonEmpty);
   }
   EXPECT_GT(nonEmpty, 400);  // the comparisons were mostly of queries that found something
+}
+
+// Query circles a hair inside, on and outside the sides of turned boxes, near
+// the origin and far out, and centres deep inside them: the same answers as
+// b2TestOverlap gives.
+TEST_F(QueryTest, PolygonsNearTouchingDecideAsBox2DDoes) {
+  for (int i = 0; i < 24; ++i) {
+    GameObject& o = engine.CreateObject("Box" + std::to_string(i));
+    const float far = i % 3 == 0 ? 900.0f : 40.0f;
+    o.transform.SetLocalPosition(glm::vec3(Uniform(-far, far), Uniform(-far, far), 0.0f));
+    o.transform.SetLocalAngle(Uniform(0.0f, 360.0f));
+    if (i % 2 == 0) o.AddComponent<Rigidbody2D>().SetFixedRotation(false);
+    o.AddComponent<BoxCollider2D>(glm::vec2(Uniform(0.5f, 30.0f), Uniform(0.5f, 30.0f)));
+  }
+  engine.RunFrame(1.0f / 60.0f);
+  const float offsets[] = {-2e-3f, -1e-4f, -2e-6f, -1e-6f, 0.0f, 1e-6f, 2e-6f, 1e-4f, 2e-3f};  // metres
+  std::vector<Collider*> out;
+  int touching = 0, apart = 0;
+  for (b2Body* body = world.NativeWorld().GetBodyList(); body; body = body->GetNext()) {
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->GetShape()->GetType() != b2Shape::e_polygon) continue;
+      const auto& box = *static_cast<const b2PolygonShape*>(f->GetShape());
+      const b2Transform& xf = body->GetTransform();
+      for (int k = 0; k < 120; ++k) {
+        const int32 side = Pick(box.m_count);
+        const b2Vec2 a = b2Mul(xf, box.m_vertices[side]);
+        const b2Vec2 b = b2Mul(xf, box.m_vertices[(side + 1) % box.m_count]);
+        const b2Vec2 normal = b2Mul(xf.q, box.m_normals[side]);
+        const float radius = k % 10 == 0 ? 0.0f : Uniform(0.0f, 20.0f);
+        b2Vec2 centre = a + Uniform(0.0f, 1.0f) * (b - a) +
+                        (ToMetres(radius) + offsets[static_cast<size_t>(k) % std::size(offsets)]) * normal;
+        if (k % 13 == 0) centre = xf.p;  // deep inside
+        world.OverlapCircleAll(glm::vec2(centre.x, centre.y) * kUnitsPerMetre, radius, kAllLayers, out);
+        ASSERT_EQ(out, BruteForce(glm::vec2(centre.x, centre.y) * kUnitsPerMetre, radius, kAllLayers))
+            << "side " << side << " of a box at (" << xf.p.x << ", " << xf.p.y << "), query " << k;
+        (out.empty() ? apart : touching)++;
+      }
+    }
+  }
+  EXPECT_GT(touching, 400);  // both answers, often enough to mean something
+  EXPECT_GT(apart, 300);
 }
 
 TEST_F(QueryTest, AFewCollidersInAWideWorld) {
