@@ -25,6 +25,16 @@ float WorldAngle(const Transform& t) {
 
 b2Vec2 ToB2(glm::vec2 v) { return {v.x, v.y}; }
 
+// A root whose transform is exactly the identity (+0 and 1 to the bit): the
+// world rotation and scale of a child are then functions of its own alone.
+bool IsIdentityRoot(const GameObject& o) {
+  if (o.Parent()) return false;
+  const Transform& t = o.transform;
+  const glm::vec3 zero(0.0f), one(1.0f);
+  const glm::quat identity(1.0f, 0.0f, 0.0f, 0.0f);
+  return SameBits(t.localPosition(), zero) && SameBits(t.localRotation(), identity) && SameBits(t.localScale(), one);
+}
+
 glm::vec2 Apply(const glm::mat4& m, glm::vec2 p) { return glm::vec2(m * glm::vec4(p, 0.0f, 1.0f)); }
 
 // Convex hull (counter-clockwise, no collinear points), Andrew's monotone chain.
@@ -345,16 +355,34 @@ Collider::ShapeFrame Collider::ComputeFrame() const {
   const Transform& bt = bodyObject->transform;
   // Static colliders sit unturned in world space (their cell's body has angle 0).
   const float angle = body_ ? body_->GetAngle() : (isStatic_ ? 0.0f : WorldAngle(bt));
-  const glm::quat rotation = bt.Rotation();
-  const glm::vec3 lossyScale = bt.LossyScale();
   // A collider on a body keeps its frame's parts with their inputs (the chain
   // is the collider's own, so a const computation may fill it).
   FrameMemo* memo = !isStatic_ && chain_ ? &chain_->memo : nullptr;
+  // Under no parent or an identity root (the blobs' folder), the body
+  // object's world rotation and scale follow from its own: those are the key,
+  // and nothing is read up the chain while they hold.
+  const GameObject* parent = bodyObject->Parent();
+  const bool localKey = memo && (!parent || IsIdentityRoot(*parent));
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 lossyScale{1.0f};
+  bool reuse = false;
+  if (localKey) {
+    reuse = memo->upperSet && memo->localKey && memo->parent == parent && SameBits(memo->angle, angle) &&
+            SameBits(memo->rotation, bt.localRotation()) && SameBits(memo->lossyScale, bt.localScale());
+  } else {
+    rotation = bt.Rotation();
+    lossyScale = bt.LossyScale();
+    reuse = memo && memo->upperSet && !memo->localKey && SameBits(memo->angle, angle) &&
+            SameBits(memo->rotation, rotation) && SameBits(memo->lossyScale, lossyScale);
+  }
   glm::mat4 m;
-  if (memo && memo->upperSet && SameBits(memo->angle, angle) && SameBits(memo->rotation, rotation) &&
-      SameBits(memo->lossyScale, lossyScale)) {
+  if (reuse) {
     m = memo->upper;
   } else {
+    if (localKey) {
+      rotation = bt.Rotation();
+      lossyScale = bt.LossyScale();
+    }
     const glm::quat undo = glm::angleAxis(-angle, glm::vec3(0.0f, 0.0f, 1.0f));
     m = glm::scale(glm::mat4(1.0f), glm::vec3(kMetresPerUnit));
     // A static collider sits on its cell's body (angle 0): its place within it too.
@@ -367,9 +395,11 @@ Collider::ShapeFrame Collider::ComputeFrame() const {
     m = glm::scale(m, lossyScale);
     if (memo) {
       memo->upperSet = true;
+      memo->localKey = localKey;
+      memo->parent = parent;
       memo->angle = angle;
-      memo->rotation = rotation;
-      memo->lossyScale = lossyScale;
+      memo->rotation = localKey ? bt.localRotation() : rotation;
+      memo->lossyScale = localKey ? bt.localScale() : lossyScale;
       memo->upper = m;
     }
   }
@@ -511,7 +541,8 @@ void Collider::SyncBeforeStep() {
     return;
   }
   RefreshBoxes(body_, fixtures_);
-  TouchQueryIndex();
+  // No query index mark: the step about to run marks every layer with a
+  // member on a body, and no query comes before it ends.
   CaptureState();
 }
 

@@ -59,6 +59,10 @@ struct NodeState {
 // frame is the one the whole computation gives.
 struct FrameMemo {
   bool upperSet = false;
+  // Keyed on the body object's own rotation and scale under parent (none or
+  // an identity root), or else on its world rotation and lossy scale.
+  bool localKey = false;
+  const GameObject* parent = nullptr;
   float angle = 0.0f;
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 lossyScale{1.0f};

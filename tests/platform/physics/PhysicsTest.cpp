@@ -601,10 +601,12 @@ TEST_F(PhysicsTest, ChildColliderTurnsWithItsNode) {
 // A blob's hull re-synced step after step has, to the bit, the shapes of a
 // hull built afresh on a twin of its hierarchy, whatever changed: the hull
 // grown, moved or turned, the body teleported, scaled or flipped, the body
-// re-parented under a scaled, turned folder (and refreshed, as changes above
-// the body's object ask), a collider switched off, changed and on again.
+// re-parented under a scaled, turned folder or an identity one (and
+// refreshed, as changes above the body's object ask), a collider switched
+// off, changed and on again.
 TEST_F(PhysicsTest, ResyncedHullHasTheShapesOfOneBuiltAfresh) {
   GameObject& folder = engine.CreateObject("Folder");
+  GameObject& plain = engine.CreateObject("Plain");
   GameObject& player = Blob("Player", {0.0f, 0.0f});
   player.GetComponent<CircleCollider2D>()->SetEnabled(false);
   GameObject& hull = engine.CreateObject("Hull", &player);
@@ -699,6 +701,23 @@ TEST_F(PhysicsTest, ResyncedHullHasTheShapesOfOneBuiltAfresh) {
       {"hull moved back and grown", [&] {
          hull.transform.SetLocalPosition({0.0f, 0.0f, 0.0f});
          hull.transform.SetLocalScale({0.7f, 0.7f, 1.0f});
+       }},
+      // The folder as the identity (the blobs' folder is): the body object's own transform decides.
+      {"re-parented under an identity folder and refreshed", [&] {
+         player.SetParent(&plain, true);
+         circle.Refresh();
+       }},
+      {"hull grown under the identity folder", [&] { hull.transform.SetLocalScale({0.8f, 0.8f, 1.0f}); }},
+      {"body scaled under the identity folder", [&] { player.transform.SetLocalScale({1.25f, 1.25f, 1.0f}); }},
+      {"body flipped back and hull grown", [&] {
+         player.transform.SetLocalRotation(player.transform.localRotation() *
+                                           glm::angleAxis(glm::pi<float>(), glm::vec3(1.0f, 0.0f, 0.0f)));
+         hull.transform.SetLocalScale({0.9f, 0.8f, 1.0f});
+       }},
+      // Changed above the body's object without a refresh: the next re-sync still reads it.
+      {"folder scaled, hull grown", [&] {
+         plain.transform.SetLocalScale({2.0f, 2.0f, 1.0f});
+         hull.transform.SetLocalScale({1.0f, 0.9f, 1.0f});
        }},
   };
   for (const Case& c : cases) {
