@@ -109,19 +109,28 @@ void MatchInvariants::CheckFoods(const FarmManager& farm) {
     waitingSeen_.assign(waiting.begin(), waiting.end());
     waitingSorted_.assign(waiting.begin(), waiting.end());
     std::sort(waitingSorted_.begin(), waitingSorted_.end());
+    waitingTail_.clear();
   } else if (waiting.size() > seen) {
-    // Grown at the end only: the new entries sorted and merged in.
-    const size_t before = waitingSorted_.size();
+    // Grown at the end only: the new entries join a short sorted tail, which
+    // is merged into the sorted list once it passes kWaitingTail entries
+    // (merging into the whole list every frame copied thousands of entries).
     waitingSeen_.insert(waitingSeen_.end(), waiting.begin() + static_cast<std::ptrdiff_t>(seen), waiting.end());
-    waitingSorted_.insert(waitingSorted_.end(), waiting.begin() + static_cast<std::ptrdiff_t>(seen), waiting.end());
-    const auto middle = waitingSorted_.begin() + static_cast<std::ptrdiff_t>(before);
-    std::sort(middle, waitingSorted_.end());
-    mergeScratch_.clear();
-    std::merge(waitingSorted_.begin(), middle, middle, waitingSorted_.end(), std::back_inserter(mergeScratch_));
-    waitingSorted_.swap(mergeScratch_);
+    const size_t before = waitingTail_.size();
+    waitingTail_.insert(waitingTail_.end(), waiting.begin() + static_cast<std::ptrdiff_t>(seen), waiting.end());
+    const auto middle = waitingTail_.begin() + static_cast<std::ptrdiff_t>(before);
+    std::sort(middle, waitingTail_.end());
+    std::inplace_merge(waitingTail_.begin(), middle, waitingTail_.end());
+    if (waitingTail_.size() > kWaitingTail) {
+      mergeScratch_.clear();
+      std::merge(waitingSorted_.begin(), waitingSorted_.end(), waitingTail_.begin(), waitingTail_.end(),
+                 std::back_inserter(mergeScratch_));
+      waitingSorted_.swap(mergeScratch_);
+      waitingTail_.clear();
+    }
   }
   for (const GameObject* food : hidden_) {
-    if (!std::binary_search(waitingSorted_.begin(), waitingSorted_.end(), food)) {
+    if (!std::binary_search(waitingSorted_.begin(), waitingSorted_.end(), food) &&
+        !std::binary_search(waitingTail_.begin(), waitingTail_.end(), food)) {
       RunStats::Violation("a hidden food item is not waiting in inActiveFoods");
       return;
     }

@@ -36,6 +36,8 @@ class MatchInvariants : public Component {
   // entries; any other change (a check emptied it, an entry went) rebuilds both.
   std::vector<const GameObject*> waitingSeen_;
   std::vector<const GameObject*> waitingSorted_;
+  std::vector<const GameObject*> waitingTail_;  // the latest entries, sorted
+  static constexpr size_t kWaitingTail = 256;
   std::vector<const GameObject*> mergeScratch_;
   // The HUD shows what the match holds: the user's mass, the user's row.
   void CheckHud();
