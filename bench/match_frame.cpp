@@ -203,21 +203,13 @@ void BM_BareStepUntimed(benchmark::State& state) { BareStep(state, false); }
 // while it is measured, so runs of different lengths would measure different
 // moments of it.
 constexpr int kFrames = 600;
-BENCHMARK(BM_MatchFrame)->Arg(1)->Arg(4)->Arg(16)->Arg(kCrowd)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareStepOfTheSameBodies)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Arg(kCrowd)
-    ->Iterations(kFrames)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_BareStepUntimed)
-    ->Arg(1)
-    ->Arg(4)
-    ->Arg(16)
-    ->Arg(kCrowd)
-    ->Iterations(kFrames)
-    ->Unit(benchmark::kMicrosecond);
+// Every benchmark runs at each size.
+void AtEverySize(benchmark::internal::Benchmark* b) {
+  b->Arg(1)->Arg(4)->Arg(16)->Arg(kCrowd)->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_MatchFrame)->Apply(AtEverySize);
+BENCHMARK(BM_BareStepOfTheSameBodies)->Apply(AtEverySize);
+BENCHMARK(BM_BareStepUntimed)->Apply(AtEverySize);
 
 }  // namespace
 

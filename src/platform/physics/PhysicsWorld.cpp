@@ -611,14 +611,7 @@ void PhysicsWorld::RemoveCircle(uint32_t slot) {
 void PhysicsWorld::WakeAroundCircle(uint32_t slot) {
   if (!settings_.allowSleep) return;  // nothing sleeps
   const OwnCircle& c = state_->circles.pool[slot];
-  class Wake : public b2QueryCallback {
-   public:
-    bool ReportFixture(b2Fixture* fixture) override {
-      b2Body* body = fixture->GetBody();
-      if (body->GetType() != b2_staticBody && !body->IsAwake()) body->SetAwake(true);
-      return true;
-    }
-  } wake;
+  WakeBodies wake;
   b2AABB box;
   box.lowerBound = c.centre - b2Vec2(c.radius, c.radius);
   box.upperBound = c.centre + b2Vec2(c.radius, c.radius);
