@@ -92,7 +92,7 @@ void TextRasterizer::ReleaseFonts() {
   PushOutHeldScaledFonts();
   impl_ = std::make_unique<Impl>();
   ++fontReleases_;
-  Log::Debug("text: fonts and their glyphs let go of ({} times)", fontReleases_);
+  Log::Debug("text: fonts and their glyphs let go of (release {} of this run)", fontReleases_);
 }
 
 void TextRasterizer::ClearCache() {
