@@ -8,7 +8,11 @@
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +21,7 @@
 #include "match/PlayerController.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/ObjectArena.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "support/MatchScenario.h"
@@ -28,6 +33,25 @@
 #else
 #define ORB_COUNT_TOGGLE() ((void)0)
 #endif
+
+// Under perf (perf record --control fifo:CTL,ACK -D -1 with ORB_PERF_CTL=CTL
+// and ORB_PERF_ACK=ACK set) only the measured frames are sampled: the bench
+// asks perf to start and stop around them and waits for its answer.
+static void PerfControl(const char* command) {
+  const char* ctl = std::getenv("ORB_PERF_CTL");
+  if (!ctl) return;
+  const int fd = ::open(ctl, O_WRONLY);
+  if (fd < 0) return;
+  const ssize_t wrote = ::write(fd, command, std::strlen(command));
+  ::close(fd);
+  const char* ack = std::getenv("ORB_PERF_ACK");
+  if (!ack || wrote <= 0) return;
+  if (const int in = ::open(ack, O_RDONLY); in >= 0) {
+    char reply[8];
+    (void)::read(in, reply, sizeof reply);
+    ::close(in);
+  }
+}
 
 namespace {
 
@@ -64,16 +88,19 @@ void BM_MatchFrame(benchmark::State& state) {
   Log::SetLevel(LogLevel::Warn);
   Arena arena(static_cast<int>(state.range(0)));
   ORB_COUNT_TOGGLE();
+  PerfControl("enable\n");
   for (auto _ : state) {
     arena.engine->RunFrame(kFrame);
     benchmark::ClobberMemory();
   }
+  PerfControl("disable\n");
   ORB_COUNT_TOGGLE();
   int alive = 0;
   for (const PlayerController* p : GameManager::instance->playerList) alive += p->gameObject().activeSelf() ? 1 : 0;
   state.counters["blobs"] = alive;
   state.counters["items"] = static_cast<double>(FarmManager::instance->foods.size());
   state.counters["bodies"] = static_cast<double>(arena.physics->NativeWorld().GetBodyCount());
+  state.counters["objectMB"] = static_cast<double>(object_arena::CurrentUsage().reservedBytes) / (1 << 20);
 }
 
 // The same bodies in a plain Box2D world, stepped once per frame: a copy of

@@ -12,11 +12,13 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/ObjectArena.h"
 #include "platform/core/Routine.h"
 
 namespace orb {
@@ -150,6 +152,15 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
 
+  // Components live in the object arena (ObjectArena.h); over-aligned types
+  // go to the global allocator.
+  static void* operator new(std::size_t bytes) { return object_arena::Allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { object_arena::Release(block, bytes); }
+  static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+  static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {
+    ::operator delete(block, align);
+  }
+
   GameObject& gameObject() const { return *object_; }
   Transform& transform() const;  // inline, below GameObject
 
@@ -244,6 +255,15 @@ class GameObject {
   GameObject(const GameObject&) = delete;
   GameObject& operator=(const GameObject&) = delete;
   ~GameObject();
+
+  // Objects live in the object arena (ObjectArena.h); over-aligned types
+  // go to the global allocator.
+  static void* operator new(std::size_t bytes) { return object_arena::Allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { object_arena::Release(block, bytes); }
+  static void* operator new(std::size_t bytes, std::align_val_t align) { return ::operator new(bytes, align); }
+  static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {
+    ::operator delete(block, align);
+  }
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
