@@ -93,13 +93,23 @@ struct Touch {
   uint32_t circle;
   uint32_t gen;
 };
+// A static trigger circle near a part, as the pool held it when it was
+// gathered or last changed: the per-step test reads the part's own packed
+// list, not the pool's scattered records.
+struct NearCircle {
+  float x, y, r;  // centre and radius, metres, world space
+  uint32_t layerBit;
+  uint32_t slot;
+  uint32_t gen;
+};
 // The static trigger circles near one part of a collider on a body: those
 // whose boxes reached its widened box (lower x, y, upper x, y, in metres)
-// when gathered; kept while the part's box stays inside the widened one.
+// when gathered; kept while the part's box stays inside the widened one,
+// with every circle filed, moved or taken out since brought up to date.
 struct CircleCandidates {
   float box[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   uint64_t epoch = 0;  // the grid's epoch when gathered; 0: never
-  std::vector<uint32_t> slots;
+  std::vector<NearCircle> near;
 };
 }  // namespace physics_internal
 
@@ -552,6 +562,11 @@ class PhysicsWorld : public EngineSystem {
   void UnfileCircle(uint32_t slot);
   void GrowCircleGrid(int x0, int x1, int y0, int y1);
   void NoteChangedCircle(uint32_t slot);
+  // Asks for what a collider's sync or its circle search reads, a few
+  // colliders ahead (stage 0, 1, 2: the record, what it points to, one hop
+  // further).
+  static void AheadOfSync(const Collider* c, int stage);
+  static void AheadOfCollide(const Collider* c, int stage);
   void GatherCandidates(physics_internal::CircleCandidates& candidates, const b2AABB& box);
   void CollideCircles();
   void WakeAroundCircle(uint32_t slot);

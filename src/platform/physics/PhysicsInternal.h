@@ -41,6 +41,20 @@ inline glm::vec2 ToUnits(b2Vec2 v) { return {v.x * kUnitsPerMetre, v.y * kUnitsP
 // The fastest a body can travel, in world units per second, at a step length.
 inline float MaxSpeed(float step) { return b2_maxTranslation * kUnitsPerMetre / step; }
 
+// Asks for the cache line holding p (a hint: no effect on results; a null
+// or stale pointer is harmless, nothing is read through it). On x86 it is
+// an instruction of its own: GCC drops __builtin_prefetch from some inlined
+// loops.
+inline void Prefetch(const void* p) {
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+  asm volatile("prefetcht0 (%0)" : : "r"(p));
+#elif defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 // ---------------------------------------------------------------- node state
 
 // One node's local transform as the last sync saw it.
@@ -181,6 +195,7 @@ struct CircleEntry {
   float x, y, r;
   LayerMask layerBit;
   uint32_t slot;
+  uint32_t gen;
   uint16_t x0, y0;
 };
 
@@ -193,6 +208,24 @@ inline constexpr int kCircleGridSide = 4096;
 // exact test decides every pair whose boxes come near: more than its tolerance.
 inline constexpr float kCircleMargin = 1e-3f;
 
+// A circle filed, moved or taken out since the last step, with what the slot
+// held just before that change (before: whether it held a circle then);
+// the step fills in its present state.
+struct ChangedCircle {
+  uint32_t slot;
+  bool before;
+  float x, y, r;
+  bool live = false;
+  NearCircle now{};
+};
+
+// The box one state of a changed circle reaches (its radius widened by
+// kCircleMargin), for the step's sorted list of them.
+struct ChangeBox {
+  float x0, y0, x1, y1;
+  uint32_t change;  // index into CircleGrid::changed
+};
+
 struct CircleGrid {
   int ox = 0, oy = 0;  // index of the first cell along each axis
   int nx = 0, ny = 0;
@@ -200,10 +233,10 @@ struct CircleGrid {
   std::vector<OwnCircle> pool;
   std::vector<uint32_t> freeSlots;
   size_t live = 0;
-  // Circles filed or moved since the last step, for the parts whose
-  // candidates are kept; past kMaxChangedCircles the epoch moves on instead
-  // and every part gathers its candidates anew.
-  std::vector<uint32_t> changed;
+  // Circles filed, moved or taken out since the last step, for the parts
+  // whose candidates are kept; past kMaxChangedCircles the epoch moves on
+  // instead and every part gathers its candidates anew.
+  std::vector<ChangedCircle> changed;
   bool overflow = false;
   uint64_t epoch = 1;
 };
@@ -246,8 +279,9 @@ inline constexpr float kStaticCellUnits = 64.0f;
 struct QueryEntry {
   b2AABB box;
   Collider* collider;
-  const b2Fixture* fixture;
+  const b2Fixture* fixture;  // null: a circle of the layer's own, whose slot is child
   int32 child;
+  const b2AABB* source;  // where Box2D keeps the child's box (null for a circle)
   // The cells it spans; a query that covers several takes it from the first
   // one it covers only.
   uint16_t x0, x1, y0, y1;
@@ -257,6 +291,7 @@ struct QueryLayer {
   std::vector<Collider*> members;
   int moving = 0;  // members on a body
   bool dirty = true;
+  bool entriesStale = true;  // a member joined or left since the entries were listed
   b2Vec2 lower{0.0f, 0.0f}, upper{0.0f, 0.0f};  // the members' bounds
   float cell = 1.0f;
   int nx = 0, ny = 0;
@@ -301,6 +336,7 @@ struct WorldState {
   uint32_t beginSeq = 0;
   CircleGrid circles;
   std::vector<Touch> touchScratch;
+  std::vector<ChangeBox> changeBoxes;
   std::vector<Collider*> queryScratch;
 };
 

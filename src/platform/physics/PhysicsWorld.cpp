@@ -373,8 +373,53 @@ void PhysicsWorld::SyncColliders() {
   const size_t statics = order.size();
   order.insert(order.end(), state_->attached.begin(), state_->attached.end());
   std::inplace_merge(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(statics), order.end(), byIndex);
-  for (Collider* c : order) {
+  // The records a sync reads (the collider, its object and the body's, its
+  // chain of nodes) are asked for a few colliders ahead, as in CollideCircles.
+  const size_t n = order.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + 6 < n) AheadOfSync(order[i + 6], 0);
+    if (i + 3 < n) AheadOfSync(order[i + 3], 1);
+    if (i + 1 < n) AheadOfSync(order[i + 1], 2);
+    Collider* c = order[i];
     if (WatchOf(*c)) c->SyncBeforeStep();
+  }
+}
+
+void PhysicsWorld::AheadOfSync(const Collider* c, int stage) {
+  switch (stage) {
+    case 0:  // the record
+      Prefetch(c);
+      Prefetch(&c->chain_);
+      break;
+    case 1:  // what it points to
+      Prefetch(&c->gameObject());
+      if (c->attachedRigidbody_) Prefetch(&c->attachedRigidbody_->gameObject());
+      Prefetch(c->chain_.get());
+      break;
+    default:  // and one hop further
+      if (c->chain_ && !c->chain_->nodes.empty()) Prefetch(c->chain_->nodes.data());
+      if (const GameObject* parent = c->gameObject().Parent()) Prefetch(parent);
+      break;
+  }
+}
+
+void PhysicsWorld::AheadOfCollide(const Collider* c, int stage) {
+  switch (stage) {
+    case 0:  // the record
+      Prefetch(&c->attachedRigidbody_);
+      Prefetch(&c->candidates_);
+      break;
+    case 1:  // what it points to
+      if (c->attachedRigidbody_) Prefetch(&c->attachedRigidbody_->body_);
+      Prefetch(c->fixtures_.data());
+      Prefetch(c->candidates_.data());
+      Prefetch(c->touching_.data());
+      break;
+    default:  // and one hop further
+      if (c->attachedRigidbody_) Prefetch(c->attachedRigidbody_->body_);
+      if (!c->fixtures_.empty()) Prefetch(c->fixtures_.front());
+      if (!c->candidates_.empty()) Prefetch(c->candidates_.front().near.data());
+      break;
   }
 }
 
@@ -528,6 +573,7 @@ void PhysicsWorld::FileCircle(uint32_t slot) {
                           circle.radius,
                           circle.layerBit,
                           slot,
+                          circle.gen,
                           static_cast<uint16_t>(circle.x0),
                           static_cast<uint16_t>(circle.y0)};
   for (int y = circle.y0; y <= circle.y1; ++y) {
@@ -565,6 +611,7 @@ uint32_t PhysicsWorld::AddCircle(Collider& collider, glm::vec2 centre, float rad
     slot = static_cast<uint32_t>(g.pool.size());
     g.pool.emplace_back();
   }
+  NoteChangedCircle(slot);
   OwnCircle& c = g.pool[slot];
   c.collider = &collider;
   c.centre = b2Vec2(centre.x, centre.y);
@@ -573,27 +620,28 @@ uint32_t PhysicsWorld::AddCircle(Collider& collider, glm::vec2 centre, float rad
   ++c.gen;
   ++g.live;
   FileCircle(slot);
-  NoteChangedCircle(slot);
   return slot;
 }
 
 void PhysicsWorld::MoveCircle(uint32_t slot, glm::vec2 centre, float radius, int layer) {
   OwnCircle& c = state_->circles.pool[slot];
   if (c.centre.x == centre.x && c.centre.y == centre.y && c.radius == radius && c.layerBit == LayerBit(layer)) return;
+  NoteChangedCircle(slot);
   UnfileCircle(slot);
   OwnCircle& moved = state_->circles.pool[slot];
   moved.centre = b2Vec2(centre.x, centre.y);
   moved.radius = radius;
   moved.layerBit = LayerBit(layer);
   FileCircle(slot);
-  NoteChangedCircle(slot);
 }
 
 void PhysicsWorld::NoteChangedCircle(uint32_t slot) {
   CircleGrid& g = state_->circles;
   if (g.overflow) return;
   if (g.changed.size() < kMaxChangedCircles) {
-    g.changed.push_back(slot);
+    // Called before the change: what a kept copy of the slot may still hold.
+    const OwnCircle& o = g.pool[slot];
+    g.changed.push_back(ChangedCircle{slot, o.collider != nullptr, o.centre.x, o.centre.y, o.radius, false, {}});
   } else {
     g.overflow = true;
     g.changed.clear();
@@ -602,6 +650,7 @@ void PhysicsWorld::NoteChangedCircle(uint32_t slot) {
 
 void PhysicsWorld::RemoveCircle(uint32_t slot) {
   CircleGrid& g = state_->circles;
+  NoteChangedCircle(slot);  // the kept lists let it go
   UnfileCircle(slot);
   g.pool[slot].collider = nullptr;
   g.freeSlots.push_back(slot);
@@ -652,9 +701,13 @@ bool ShapeTouchesCircle(const b2Shape* shape, int32 child, const b2Transform& xf
   return b2TestOverlap(shape, child, &probe, 0, xf, identity);
 }
 
-bool Reaches(const OwnCircle& c, const float box[4], float margin) {
-  const float r = c.radius + margin;
-  return !(c.centre.x + r < box[0] || c.centre.y + r < box[1] || c.centre.x - r > box[2] || c.centre.y - r > box[3]);
+bool Reaches(float x, float y, float radius, const float box[4], float margin) {
+  const float r = radius + margin;
+  return !(x + r < box[0] || y + r < box[1] || x - r > box[2] || y - r > box[3]);
+}
+
+NearCircle NearOf(const OwnCircle& o, uint32_t slot) {
+  return NearCircle{o.centre.x, o.centre.y, o.radius, o.layerBit, slot, o.gen};
 }
 }  // namespace
 
@@ -665,12 +718,12 @@ void PhysicsWorld::GatherCandidates(CircleCandidates& cc, const b2AABB& box) {
   cc.box[2] = box.upperBound.x + kCandidateMargin;
   cc.box[3] = box.upperBound.y + kCandidateMargin;
   cc.epoch = g.epoch;
-  cc.slots.clear();
+  cc.near.clear();
   if (settings_.bruteForceCircles) {
     // The reference: every circle, gathered anew at every step.
     cc.epoch = 0;
     for (uint32_t slot = 0; slot < g.pool.size(); ++slot) {
-      if (g.pool[slot].collider) cc.slots.push_back(slot);
+      if (g.pool[slot].collider) cc.near.push_back(NearOf(g.pool[slot], slot));
     }
     return;
   }
@@ -686,7 +739,7 @@ void PhysicsWorld::GatherCandidates(CircleCandidates& cc, const b2AABB& box) {
         if (x != std::max<int>(e.x0, qx0) || y != std::max<int>(e.y0, qy0)) continue;
         const float r = e.r + kCircleMargin;
         if (e.x + r < cc.box[0] || e.y + r < cc.box[1] || e.x - r > cc.box[2] || e.y - r > cc.box[3]) continue;
-        cc.slots.push_back(e.slot);
+        cc.near.push_back(NearCircle{e.x, e.y, e.r, e.layerBit, e.slot, e.gen});
       }
     }
   }
@@ -695,8 +748,46 @@ void PhysicsWorld::GatherCandidates(CircleCandidates& cc, const b2AABB& box) {
 void PhysicsWorld::CollideCircles() {
   CircleGrid& g = state_->circles;
   if (g.overflow) ++g.epoch;  // too many changes to hand round: every part gathers anew
+  // Each change's present state, and the boxes its two states reach (by
+  // the same sums Reaches makes) sorted by their left edges, so a part looks
+  // only at the changes in its own strip of the plane: every part against
+  // every change grows with the square of the blobs (each eats).
+  std::vector<ChangeBox>& boxes = state_->changeBoxes;
+  boxes.clear();
+  float widest = 0.0f;
+  for (uint32_t i = 0; i < g.changed.size(); ++i) {
+    ChangedCircle& change = g.changed[i];
+    const OwnCircle& o = g.pool[change.slot];
+    change.live = o.collider != nullptr;
+    const auto add = [&](float x, float y, float radius) {
+      const float r = radius + kCircleMargin;
+      boxes.push_back(ChangeBox{x - r, y - r, x + r, y + r, i});
+      widest = std::max(widest, (x + r) - (x - r));
+    };
+    if (change.live) {
+      change.now = NearOf(o, change.slot);
+      add(o.centre.x, o.centre.y, o.radius);
+    }
+    if (change.before) add(change.x, change.y, change.r);
+  }
+  std::sort(boxes.begin(), boxes.end(), [](const ChangeBox& a, const ChangeBox& b) {
+    return a.x0 != b.x0 ? a.x0 < b.x0 : a.change < b.change;
+  });
+  // A box whose right edge reaches a part's left edge starts at most this
+  // far left of it (with room for the rounding of the widths).
+  const float reachBack = widest * 1.001f + 1e-3f;
   std::vector<Touch>& now = state_->touchScratch;
-  for (Collider* c : state_->attached) {
+  // Each collider's record, its body component, Box2D's body, its fixture
+  // and its kept lists lie scattered in memory, and with hundreds of blobs
+  // they are not in the cache: they are asked for a few colliders ahead, each
+  // as soon as the record that points to it has come in.
+  const std::vector<Collider*>& attached = state_->attached;
+  const size_t count = attached.size();
+  for (size_t ci = 0; ci < count; ++ci) {
+    if (ci + 6 < count) AheadOfCollide(attached[ci + 6], 0);
+    if (ci + 3 < count) AheadOfCollide(attached[ci + 3], 1);
+    if (ci + 1 < count) AheadOfCollide(attached[ci + 1], 2);
+    Collider* c = attached[ci];
     const Rigidbody2D* rb = c->attachedRigidbody_;
     if (!rb || !rb->body_) {
       c->candidates_.clear();
@@ -740,32 +831,55 @@ void PhysicsWorld::CollideCircles() {
               box.upperBound.x > cc.box[2] || box.upperBound.y > cc.box[3]) {
             GatherCandidates(cc, box);
           } else {
-            // Circles filed or moved since the last step that reach the widened box join.
-            for (const uint32_t slot : g.changed) {
-              const OwnCircle& o = g.pool[slot];
-              if (!o.collider || !Reaches(o, cc.box, kCircleMargin)) continue;
-              if (std::find(cc.slots.begin(), cc.slots.end(), slot) == cc.slots.end()) cc.slots.push_back(slot);
+            // Circles filed, moved or taken out since the last step: a kept
+            // copy takes the pool's values, one that reaches the widened box
+            // joins, one taken out or out of reach leaves (its place goes to
+            // the last: the order of the list does not matter, the touches
+            // are sorted). A copy is kept only of a circle whose state before
+            // its first change of the step reached the box, so the list is
+            // searched only when that state or the present one does.
+            // A change seen through both of its states is handled twice, to
+            // the same end.
+            const float from = cc.box[0] - reachBack;
+            auto it = std::lower_bound(boxes.begin(), boxes.end(), from,
+                                       [](const ChangeBox& b, float x) { return b.x0 < x; });
+            for (; it != boxes.end() && it->x0 <= cc.box[2]; ++it) {
+              if (it->x1 < cc.box[0] || it->y1 < cc.box[1] || it->y0 > cc.box[3]) continue;
+              const ChangedCircle& change = g.changed[it->change];
+              const NearCircle& n = change.now;
+              const bool reaches = change.live && Reaches(n.x, n.y, n.r, cc.box, kCircleMargin);
+              if (!reaches && !(change.before && Reaches(change.x, change.y, change.r, cc.box, kCircleMargin))) {
+                continue;
+              }
+              const uint32_t slot = change.slot;
+              const auto at = std::find_if(cc.near.begin(), cc.near.end(),
+                                           [slot](const NearCircle& k) { return k.slot == slot; });
+              if (at != cc.near.end()) {
+                if (reaches) {
+                  *at = n;
+                } else {
+                  *at = cc.near.back();
+                  cc.near.pop_back();
+                }
+              } else if (reaches) {
+                cc.near.push_back(n);
+              }
             }
           }
           const float tight[4] = {box.lowerBound.x, box.lowerBound.y, box.upperBound.x, box.upperBound.y};
           const uint32_t part = PartOf(fi, child);
-          for (size_t i = 0; i < cc.slots.size();) {
-            const uint32_t slot = cc.slots[i];
-            const OwnCircle& o = g.pool[slot];
-            if (!o.collider) {  // taken out: its place goes to the last
-              cc.slots[i] = cc.slots.back();
-              cc.slots.pop_back();
-              continue;
-            }
-            ++i;
-            if ((o.layerBit & mask) == 0 || !Reaches(o, tight, kCircleMargin)) continue;
-            const bool touching = circle ? CirclesTouch(ca, shape->m_radius, o.centre, o.radius)
-                                         : ShapeTouchesCircle(shape, child, xf, o.centre, o.radius);
-            if (touching) now.push_back(Touch{part, slot, o.gen});
+          for (const NearCircle& n : cc.near) {
+            if ((n.layerBit & mask) == 0 || !Reaches(n.x, n.y, n.r, tight, kCircleMargin)) continue;
+            const b2Vec2 centre(n.x, n.y);
+            const bool touching = circle ? CirclesTouch(ca, shape->m_radius, centre, n.r)
+                                         : ShapeTouchesCircle(shape, child, xf, centre, n.r);
+            if (touching) now.push_back(Touch{part, n.slot, n.gen});
           }
         }
       }
       if (c->candidates_.size() > k) c->candidates_.resize(k);
+    } else {
+      c->candidates_.clear();  // kept copies would miss this step's changes
     }
     if (now.empty() && c->touching_.empty()) continue;
     std::sort(now.begin(), now.end());
@@ -909,6 +1023,7 @@ void PhysicsWorld::IndexAdd(Collider& c) {
   q.members.push_back(&c);
   if (c.queryMoving_) ++q.moving;
   q.dirty = true;
+  q.entriesStale = true;
 }
 
 void PhysicsWorld::IndexRemove(Collider& c) {
@@ -922,6 +1037,7 @@ void PhysicsWorld::IndexRemove(Collider& c) {
     if (c.queryMoving_) --q.moving;
   }
   q.dirty = true;
+  q.entriesStale = true;
   c.queryLayer_ = -1;
   c.queryMoving_ = false;
 }
@@ -935,23 +1051,41 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
   q.dirty = false;
   q.items.clear();
   q.nx = q.ny = 0;
-  // One walk over the members' fixtures (scattered in memory) into a packed
-  // list of boxes; the grid is then counted and filled from that list.
+  // A packed list of the members' boxes; the grid is then counted and filled
+  // from that list. The list's entries (which fixture child or circle each
+  // box comes from) stay while no member joins or leaves, since a member's
+  // fixtures and circle change only as it leaves and joins again: a rebuild
+  // then reads each box where Box2D keeps it, not through the members'
+  // scattered records.
   std::vector<QueryEntry>& entries = q.entries;
-  entries.clear();
-  for (Collider* c : q.members) {
-    if (c->circle_ != Collider::kNoCircle) {
-      const OwnCircle& o = state_->circles.pool[c->circle_];
-      b2AABB box;
-      box.lowerBound = o.centre - b2Vec2(o.radius, o.radius);
-      box.upperBound = o.centre + b2Vec2(o.radius, o.radius);
-      entries.push_back({box, c, nullptr, 0, 0, 0, 0, 0});  // no fixture: a circle of the layer's own
-      continue;
+  if (q.entriesStale) {
+    q.entriesStale = false;
+    entries.clear();
+    for (Collider* c : q.members) {
+      if (c->circle_ != Collider::kNoCircle) {
+        // No fixture: a circle of the layer's own, its slot kept as the child.
+        entries.push_back({{}, c, nullptr, static_cast<int32>(c->circle_), nullptr, 0, 0, 0, 0});
+        continue;
+      }
+      for (const b2Fixture* f : c->fixtures_) {
+        const b2Shape* shape = f->GetShape();
+        const int32 children = shape->GetType() == b2Shape::e_chain ? shape->GetChildCount() : 1;
+        for (int32 child = 0; child < children; ++child) {
+          entries.push_back({{}, c, f, child, &f->GetAABB(child), 0, 0, 0, 0});
+        }
+      }
     }
-    for (const b2Fixture* f : c->fixtures_) {
-      const b2Shape* shape = f->GetShape();
-      const int32 children = shape->GetType() == b2Shape::e_chain ? shape->GetChildCount() : 1;
-      for (int32 child = 0; child < children; ++child) entries.push_back({f->GetAABB(child), c, f, child, 0, 0, 0, 0});
+  }
+  const std::vector<OwnCircle>& pool = state_->circles.pool;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (i + 8 < entries.size()) Prefetch(entries[i + 8].source);
+    QueryEntry& e = entries[i];
+    if (e.source) {
+      e.box = *e.source;
+    } else {
+      const OwnCircle& o = pool[static_cast<uint32_t>(e.child)];
+      e.box.lowerBound = o.centre - b2Vec2(o.radius, o.radius);
+      e.box.upperBound = o.centre + b2Vec2(o.radius, o.radius);
     }
   }
   if (entries.empty()) return;
