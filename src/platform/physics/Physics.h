@@ -565,7 +565,7 @@ class PhysicsWorld : public EngineSystem {
   // Asks for what a collider's sync or its circle search reads, a few
   // colliders ahead (stage 0, 1, 2: the record, what it points to, one hop
   // further).
-  static void AheadOfSync(const Collider* c, int stage);
+  void AheadOfSync(const Collider* c, int stage) const;
   static void AheadOfCollide(const Collider* c, int stage);
   void GatherCandidates(physics_internal::CircleCandidates& candidates, const b2AABB& box);
   void CollideCircles();

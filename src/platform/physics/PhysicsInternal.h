@@ -181,6 +181,7 @@ struct StayEvent {
 // by a body's collider from an earlier use of the slot is told apart.
 struct OwnCircle {
   Collider* collider = nullptr;  // null: a free slot
+  uint64_t id = 0;               // the collider's creation id, for a begin's key
   b2Vec2 centre{0.0f, 0.0f};     // metres, world space
   float radius = 0.0f;           // metres
   LayerMask layerBit = 0;        // of its layer as of the last sync

@@ -385,13 +385,17 @@ void PhysicsWorld::SyncColliders() {
   }
 }
 
-void PhysicsWorld::AheadOfSync(const Collider* c, int stage) {
+void PhysicsWorld::AheadOfSync(const Collider* c, int stage) const {
   switch (stage) {
     case 0:  // the record
       Prefetch(c);
       Prefetch(&c->chain_);
       break;
-    case 1:  // what it points to
+    case 1:  // what it points to, and its places in the registry and its watch
+      if (c->registryIndex_ < colliders_.size()) {
+        Prefetch(&colliders_[c->registryIndex_]);
+        Prefetch(&state_->watches[c->registryIndex_]);
+      }
       Prefetch(&c->gameObject());
       if (c->attachedRigidbody_) Prefetch(&c->attachedRigidbody_->gameObject());
       Prefetch(c->chain_.get());
@@ -614,6 +618,7 @@ uint32_t PhysicsWorld::AddCircle(Collider& collider, glm::vec2 centre, float rad
   NoteChangedCircle(slot);
   OwnCircle& c = g.pool[slot];
   c.collider = &collider;
+  c.id = collider.id_;
   c.centre = b2Vec2(centre.x, centre.y);
   c.radius = radius;
   c.layerBit = LayerBit(collider.cachedLayer_);
@@ -732,6 +737,14 @@ void PhysicsWorld::GatherCandidates(CircleCandidates& cc, const b2AABB& box) {
   const int qx1 = std::clamp(CellIndex(cc.box[2] + kCircleMargin) - g.ox, 0, g.nx - 1);
   const int qy0 = std::clamp(CellIndex(cc.box[1] - kCircleMargin) - g.oy, 0, g.ny - 1);
   const int qy1 = std::clamp(CellIndex(cc.box[3] + kCircleMargin) - g.oy, 0, g.ny - 1);
+  // Each cell's entries are a block of their own: the blocks of the whole
+  // box are asked for before the first is read.
+  for (int y = qy0; y <= qy1; ++y) {
+    for (int x = qx0; x <= qx1; ++x) {
+      const std::vector<CircleEntry>& cell = g.cells[static_cast<size_t>(y * g.nx + x)];
+      if (!cell.empty()) Prefetch(cell.data());
+    }
+  }
   for (int y = qy0; y <= qy1; ++y) {
     for (int x = qx0; x <= qx1; ++x) {
       for (const CircleEntry& e : g.cells[static_cast<size_t>(y * g.nx + x)]) {
@@ -889,8 +902,9 @@ void PhysicsWorld::CollideCircles() {
     for (const Touch& t : now) {
       while (j < before.size() && before[j] < t) ++j;
       if (j < before.size() && before[j] == t) continue;
-      Collider* item = g.pool[t.circle].collider;
-      ContactKey key{c->id_, item->id_, t.part, PartOf(0, 0), state_->beginSeq++};
+      const OwnCircle& o = g.pool[t.circle];
+      ContactKey key{c->id_, o.id, t.part, PartOf(0, 0), state_->beginSeq++};
+      Collider* item = o.collider;
       state_->begins.push_back(BeginEvent{key, c, item, true, Collision{}});
     }
     c->touching_.swap(now);
