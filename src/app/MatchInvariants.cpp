@@ -125,14 +125,10 @@ void MatchInvariants::Check() {
   CheckHud();
 }
 
-glm::vec3 MatchInvariants::WorldPosition(const Transform& transform) {
-  const GameObject* parent = transform.Owner().Parent();
-  if (!parent) return transform.localPosition();
-  if (parent != parentSeen_) {
-    parentSeen_ = parent;
-    parentMatrix_ = parent->transform.WorldMatrix();
-  }
-  return glm::vec3(parentMatrix_ * glm::vec4(transform.localPosition(), 1.0f));
+void MatchInvariants::SeeParent(const GameObject* parent) {
+  parentSeen_ = parent;
+  parentMatrix_ = parent->transform.WorldMatrix();
+  parentIsIdentity_ = parentMatrix_ == glm::mat4(1.0f);
 }
 
 namespace {
@@ -154,16 +150,16 @@ void MatchInvariants::FilePlaces(const std::vector<GameObject*>& foods) {
   }
   placesOf_ = foods.data();
   placesCount_ = foods.size();
-  waitingAt_.assign(foods.size(), nullptr);
-  for (const GameObject* item : waitingSeen_) MarkWaiting(item, foods);
+  waitingAt_.assign(foods.size(), 0);
+  filed_ = 0;
 }
 
-void MatchInvariants::MarkWaiting(const GameObject* item, const std::vector<GameObject*>& foods) {
+void MatchInvariants::NoteWaiting(const GameObject* item, size_t entry, const std::vector<GameObject*>& foods) {
   const size_t mask = places_.size() - 1;
   for (size_t s = Slot(item, mask); places_[s].item; s = (s + 1) & mask) {
     if (places_[s].item != item) continue;
     const uint32_t at = places_[s].at;
-    if (foods[at] == item) waitingAt_[at] = item;
+    if (foods[at] == item) waitingAt_[at] = static_cast<uint32_t>(entry + 1);
     return;
   }
 }
@@ -188,23 +184,29 @@ void MatchInvariants::CheckFoods(const FarmManager& farm) {
   }
   foodCursor_ = at;
   if (hidden_.empty()) return;
-  // Every hidden item of the slice must wait in inActiveFoods.
+  // Every hidden item of the slice must wait in inActiveFoods. A note says
+  // where an item was seen in the list; it counts only if the item is still
+  // there, so a stale note costs a search and never hides a fault.
   if (foods.data() != placesOf_ || count != placesCount_) FilePlaces(foods);
   const std::vector<GameObject*>& waiting = farm.inActiveFoods;
-  const size_t seen = waitingSeen_.size();
-  if (!(waiting.size() >= seen && std::equal(waitingSeen_.begin(), waitingSeen_.end(), waiting.begin()))) {
-    waitingSeen_.assign(waiting.begin(), waiting.end());
-    std::fill(waitingAt_.begin(), waitingAt_.end(), nullptr);
-    for (const GameObject* item : waitingSeen_) MarkWaiting(item, foods);
-  } else if (waiting.size() > seen) {
-    waitingSeen_.insert(waitingSeen_.end(), waiting.begin() + static_cast<std::ptrdiff_t>(seen), waiting.end());
-    for (size_t k = seen; k < waitingSeen_.size(); ++k) MarkWaiting(waitingSeen_[k], foods);
-  }
+  if (waiting.size() < filed_) filed_ = 0;  // emptied by the farm's check (or shortened): noted anew
+  const auto waits = [&](uint32_t place, const GameObject* item) {
+    const uint32_t note = waitingAt_[place];
+    return note != 0 && note <= waiting.size() && waiting[note - 1] == item;
+  };
   for (const uint32_t place : hidden_) {
     const GameObject* item = foods[place];
-    if (waitingAt_[place] == item) continue;
-    // Not filed as waiting: an item listed twice in foods waits under its first place only, so the list decides.
-    if (std::find(waiting.begin(), waiting.end(), item) != waiting.end()) continue;
+    if (waits(place, item)) continue;
+    if (filed_ < waiting.size()) {  // the entries since the last look
+      for (size_t k = filed_; k < waiting.size(); ++k) NoteWaiting(waiting[k], k, foods);
+      filed_ = waiting.size();
+      if (waits(place, item)) continue;
+    }
+    const auto found = std::find(waiting.begin(), waiting.end(), item);
+    if (found != waiting.end()) {
+      waitingAt_[place] = static_cast<uint32_t>(found - waiting.begin() + 1);
+      continue;
+    }
     RunStats::Violation("a hidden food item is not waiting in inActiveFoods");
     return;
   }

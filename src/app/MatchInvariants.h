@@ -39,26 +39,33 @@ class MatchInvariants : public Component {
   // The HUD shows what the match holds: the user's mass, the user's row.
   void CheckHud();
 
-  // A blob's world position. The blobs share a parent, whose world matrix
-  // is taken once per frame (the checks run after everything has moved).
-  glm::vec3 WorldPosition(const Transform& transform);
+  // A blob's world position, as Transform::Position gives it. The blobs
+  // share a parent, whose world matrix is taken once per frame (the checks
+  // run after everything has moved).
+  glm::vec3 WorldPosition(const Transform& transform) {
+    const GameObject* parent = transform.Owner().Parent();
+    if (!parent) return transform.localPosition();
+    if (parent != parentSeen_) SeeParent(parent);
+    if (parentIsIdentity_) return transform.localPosition() + glm::vec3(0.0f);
+    return glm::vec3(parentMatrix_ * glm::vec4(transform.localPosition(), 1.0f));
+  }
+  void SeeParent(const GameObject* parent);
 
   static double spentUs_;
   size_t blobCursor_ = 0;
   const GameObject* parentSeen_ = nullptr;  // this frame's last parent and its world matrix
   glm::mat4 parentMatrix_{1.0f};
+  bool parentIsIdentity_ = true;
   std::vector<int32_t> masses_;  // the players' masses, reused
 
   // ---- the food field
   size_t foodCursor_ = 0;
   std::vector<uint32_t> hidden_;  // places in foods of this frame's slice's hidden items
-  // The waiting list as last looked at. Between the farm's checks it only
-  // grows at its end, so a frame files just the new entries; any other
-  // change (a check emptied it, an entry went) files it anew.
-  std::vector<GameObject*> waitingSeen_;  // the list's own type, so comparing it is one memcmp
-  // By place in foods: the item itself while it waits, else null; an entry
-  // names the object, so a foods list changed in place cannot fool it.
-  std::vector<const GameObject*> waitingAt_;
+  // By place in foods: one more than where the item was last seen in the
+  // waiting list, or 0. A note is trusted only while that entry still names
+  // the item.
+  std::vector<uint32_t> waitingAt_;
+  size_t filed_ = 0;  // the waiting list's entries noted so far
   // The items' places in foods, by address (open addressing, linear probing).
   struct Place {
     const GameObject* item = nullptr;
@@ -68,7 +75,7 @@ class MatchInvariants : public Component {
   const GameObject* const* placesOf_ = nullptr;  // the foods list the places were taken from
   size_t placesCount_ = 0;
   void FilePlaces(const std::vector<GameObject*>& foods);
-  void MarkWaiting(const GameObject* item, const std::vector<GameObject*>& foods);
+  void NoteWaiting(const GameObject* item, size_t entry, const std::vector<GameObject*>& foods);
 };
 
 }  // namespace orb

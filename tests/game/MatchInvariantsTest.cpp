@@ -3,6 +3,7 @@
 // look at a slice per frame), and a healthy match reports nothing. A fault is
 // put in by a component that runs just before the checks, so the game's own
 // frame cannot mend it first.
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -24,6 +25,19 @@ class FaultInjector : public Component {
   }
 };
 
+struct FaultCase {
+  const char* name;
+  const char* what;  // the violation's text
+  bool sliced;       // checked a slice of the blobs per frame: found within one sweep
+  std::function<void(GameManager&)> fault;
+};
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
+
+// The AI blob the faults go to (any will do: the sliced checks' reach of
+// every place is tried below).
+PlayerController& Target(GameManager& gm) { return *gm.playerList.at(3); }
+
 }  // namespace
 
 class MatchInvariantsTest : public GameFixture {
@@ -44,18 +58,6 @@ class MatchInvariantsTest : public GameFixture {
 
   FaultInjector* injector_ = nullptr;
 };
-
-struct FaultCase {
-  const char* name;
-  const char* what;  // the violation's text
-  bool sliced;       // checked a slice of the blobs per frame: found within one sweep
-  std::function<void(GameManager&)> fault;
-};
-
-// The AI blob the faults go to (any will do: every place is tried below).
-PlayerController& Target(GameManager& gm) { return *gm.playerList.at(3); }
-
-void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.what; }
 
 class EveryCheckFires : public MatchInvariantsTest, public ::testing::WithParamInterface<FaultCase> {};
 
@@ -180,6 +182,23 @@ TEST_F(MatchInvariantsTest, AHiddenItemMissingFromTheWaitingListIsFoundWithinOne
     EXPECT_TRUE(Reported(lost));
     farm.inActiveFoods.push_back(item);  // put right for the next case
   }
+  // The list rewritten in another order and grown in one go: everything
+  // hidden still waits, so nothing is reported.
+  RunStats::Reset();
+  ASSERT_GE(farm.inActiveFoods.size(), 2u);
+  std::reverse(farm.inActiveFoods.begin(), farm.inActiveFoods.end());
+  GameObject* extra = nullptr;
+  for (GameObject* item : farm.foods) {
+    if (item->activeSelf()) {
+      extra = item;
+      break;
+    }
+  }
+  ASSERT_NE(extra, nullptr);
+  extra->SetActive(false);
+  farm.inActiveFoods.push_back(extra);
+  Frames(static_cast<int>(MatchInvariants::kFoodSweepFrames) + 1);
+  EXPECT_FALSE(Reported(lost));
   // An entry replaced in place (the list keeps its length): the item it named
   // is hidden and no longer waits.
   RunStats::Reset();
