@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/ObjectArena.h"
 #include "platform/core/Time.h"
 
 // Sections: engine lifetime · objects · build scopes · scenes · frame ·
@@ -24,7 +25,14 @@ struct RoutineState {
 }  // namespace detail
 
 struct detail::TimedCall {
+  // Calls live in the object arena, near the components they serve.
+  static void* operator new(std::size_t bytes) { return object_arena::Allocate(bytes); }
+  static void operator delete(void* block, std::size_t bytes) noexcept { object_arena::Release(block, bytes); }
+
   Component* owner;
+  // The owner's other pending calls (Component::calls_).
+  TimedCall* prevOfOwner = nullptr;
+  TimedCall* nextOfOwner = nullptr;
   std::string name;
   double due;
   float period;  // repeating calls only; 0 fires on every frame
@@ -109,7 +117,7 @@ Engine::~Engine() {
   routines.clear();
   routines_.clear();
   for (auto& object : objects_) {
-    for (auto& c : object->components_) c->calls_.clear();
+    for (auto& c : object->components_) c->calls_ = nullptr;
   }
   callHeap_.clear();
   for (CallLane& lane : callLanes_) lane.entries.clear();
@@ -224,11 +232,18 @@ std::vector<GameObject*>& Engine::BorrowChangeList() {
 
 void Engine::AfterHierarchyChange(std::vector<GameObject*>& changed) {
   if (changed.empty()) return;
-  bool anyInactive = false;
-  for (GameObject* object : changed) {
-    if (!object->activeInHierarchy_) anyInactive = true;
+  // Routines of objects that went inactive stop. Every other routine's
+  // object was active when it started and has been since (each activity
+  // change comes through here), so the walk of every routine is needed
+  // only when one of these objects owns some.
+  bool stopSome = false;
+  for (const GameObject* object : changed) {
+    if (object->activeInHierarchy_) continue;
+    for (const auto& c : object->components_) {
+      if (c->routineCount_ > 0) stopSome = true;
+    }
   }
-  if (anyInactive) StopRoutinesOfInactive();
+  if (stopSome) StopRoutinesOfInactive();
   for (GameObject* object : changed) {
     if (!object->destroyed_) SyncObject(*object);
   }
@@ -509,7 +524,7 @@ void Engine::AddCall(Component& owner, std::string name, float delay, float peri
   call->fn = std::move(fn);
   call->seq = nextCallSeq_++;
   call->cancelled = false;
-  owner.calls_.push_back(call.get());
+  LinkToOwner(*call);
   if (!repeating) {
     if (CallLane* lane = LaneFor(std::max(0.0, static_cast<double>(delay)), call->due)) {
       call->inHeap = true;
@@ -563,9 +578,27 @@ void Engine::Recycle(std::unique_ptr<TimedCall> call) {
   spareCalls_.push_back(std::move(call));
 }
 
+void Engine::LinkToOwner(TimedCall& call) {
+  TimedCall*& head = call.owner->calls_;
+  call.prevOfOwner = nullptr;
+  call.nextOfOwner = head;
+  if (head) head->prevOfOwner = &call;
+  head = &call;
+}
+
+void Engine::UnlinkFromOwner(TimedCall& call) {
+  if (call.prevOfOwner) {
+    call.prevOfOwner->nextOfOwner = call.nextOfOwner;
+  } else {
+    call.owner->calls_ = call.nextOfOwner;
+  }
+  if (call.nextOfOwner) call.nextOfOwner->prevOfOwner = call.prevOfOwner;
+  call.prevOfOwner = call.nextOfOwner = nullptr;
+}
+
 void Engine::Unlist(TimedCall& call) {
   call.cancelled = true;
-  std::erase(call.owner->calls_, &call);
+  UnlinkFromOwner(call);
 }
 
 void Component::CancelInvoke(std::string_view name) { object_->engine().CancelCallsOf(*this, name, false); }
@@ -573,19 +606,22 @@ void Component::CancelInvoke(std::string_view name) { object_->engine().CancelCa
 void Component::CancelInvoke() { object_->engine().CancelCallsOf(*this, {}, true); }
 
 bool Component::IsInvoking(std::string_view name) const {
-  for (const detail::TimedCall* call : calls_) {
+  for (const detail::TimedCall* call = calls_; call; call = call->nextOfOwner) {
     if (call->name == name) return true;
   }
   return false;
 }
 
 void Engine::CancelCallsOf(Component& component, std::string_view name, bool allNames) {
-  std::erase_if(component.calls_, [&](TimedCall* call) {
-    if (!allNames && call->name != name) return false;
-    call->cancelled = true;
-    if (call->inHeap) ++cancelledInHeap_;
-    return true;
-  });
+  for (TimedCall* call = component.calls_; call;) {
+    TimedCall* next = call->nextOfOwner;
+    if (allNames || call->name == name) {
+      call->cancelled = true;
+      if (call->inHeap) ++cancelledInHeap_;
+      UnlinkFromOwner(*call);
+    }
+    call = next;
+  }
 }
 
 void Engine::RunTimedCalls() {
@@ -697,17 +733,20 @@ RoutineId Component::StartRoutine(Routine routine) {
   entry->state.current = entry->root;
   Engine::RoutineEntry& ref = *entry;
   engine.routines_.push_back(std::move(entry));
+  ++routineCount_;
   engine.ResumeRoutine(ref);
   return ref.id;
 }
 
 void Component::StopRoutine(RoutineId id) {
+  if (routineCount_ == 0) return;
   for (auto& r : object_->engine().routines_) {
     if (r->id == id && r->owner == this) r->stopped = true;
   }
 }
 
 void Component::StopAllRoutines() {
+  if (routineCount_ == 0) return;
   for (auto& r : object_->engine().routines_) {
     if (r->owner == this) r->stopped = true;
   }
@@ -744,6 +783,7 @@ void Engine::DestroyEndedRoutines() {
   std::vector<std::unique_ptr<RoutineEntry>> ended;
   std::erase_if(routines_, [&ended](std::unique_ptr<RoutineEntry>& r) {
     if (r->running || !(r->stopped || r->state.finished)) return false;
+    --r->owner->routineCount_;
     ended.push_back(std::move(r));
     return true;
   });
@@ -761,9 +801,10 @@ void Engine::Destroy(GameObject& object) {
 
 void Engine::ForgetComponent(Component& component) {
   CancelCallsOf(component, {}, true);
-  component.calls_.shrink_to_fit();
-  for (auto& r : routines_) {
-    if (r->owner == &component) r->stopped = true;
+  if (component.routineCount_ > 0) {
+    for (auto& r : routines_) {
+      if (r->owner == &component) r->stopped = true;
+    }
   }
   if (auto it = std::find(components_.begin(), components_.end(), &component); it != components_.end()) {
     *it = nullptr;

@@ -263,6 +263,8 @@ class Engine {
   uint64_t nextCallSeq_ = 0;
   void PushCall(std::unique_ptr<TimedCall> call);
   void Unlist(TimedCall& call);
+  void LinkToOwner(TimedCall& call);
+  void UnlinkFromOwner(TimedCall& call);
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   RoutineId nextRoutineId_ = 1;

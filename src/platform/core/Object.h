@@ -219,8 +219,12 @@ class Component {
   uint32_t mark_ = 0;                 // its idle mark's place in the engine (Engine::liveMarks_)
   uint64_t serial_ = 0;               // creation order: Start runs in it
   // The pending timed calls registered on this component (the engine's heap
-  // owns them), for CancelInvoke and IsInvoking without a lookup.
-  std::vector<detail::TimedCall*> calls_;
+  // owns them), for CancelInvoke and IsInvoking without a lookup: a list
+  // linked through the calls, so a spent call leaves it without a search.
+  detail::TimedCall* calls_ = nullptr;
+  // Routines started on this component and not yet freed by the engine: a
+  // component without any needs no walk of the engine's routines.
+  uint32_t routineCount_ = 0;
 };
 
 // ---------------------------------------------------------------- GameObject

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -659,6 +660,171 @@ TEST(Walks, SkippingIdleComponentsGivesTheMomentsOfTheFullWalk) {
 }
 
 }  // namespace walks
+
+namespace routines {
+
+// Each enable starts a routine that ticks every frame; a routine of an
+// earlier enable must never tick again once its object has gone inactive.
+struct Ticker : Component {
+  int generation = 0;
+  int ticks = 0;
+  int staleTicks = 0;
+  GameObject* alsoDeactivate = nullptr;  // from OnDisable: a nested activity change
+  void OnEnable() override {
+    ++generation;
+    ticks = 0;
+    StartRoutine(Tick(generation));
+  }
+  void OnDisable() override {
+    if (alsoDeactivate) alsoDeactivate->SetActive(false);
+  }
+  Routine Tick(int mine) {
+    while (true) {
+      if (mine == generation) {
+        ++ticks;
+      } else {
+        ++staleTicks;
+      }
+      co_await NextFrame{};
+    }
+  }
+};
+
+// Random activity changes of objects and their ancestors, re-parenting
+// under inactive parents and deactivations nested in OnDisable, against
+// the rule: a routine runs on every frame while its object stays active,
+// and never after the object went inactive, even once it is active again.
+TEST(Routines, StopExactlyWhenTheirObjectGoesInactive) {
+  std::mt19937 rng(11);
+  const auto roll = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  Engine engine;
+  std::vector<GameObject*> objects;
+  std::vector<Ticker*> tickers;
+  for (int i = 0; i < 40; ++i) {
+    GameObject* parent = objects.empty() || roll(3) == 0 ? nullptr : objects[roll(objects.size())];
+    GameObject& o = engine.CreateObject("o", parent);
+    objects.push_back(&o);
+    // Every other object carries no routine, so that changes of objects
+    // without routines mix with those of objects with them.
+    if (i % 2 == 0) tickers.push_back(&o.AddComponent<Ticker>());
+  }
+  for (Ticker* t : tickers) {
+    if (roll(4) == 0) t->alsoDeactivate = objects[roll(objects.size())];
+  }
+  engine.RunFrame(1.0f / 60.0f);
+  long checked = 0;
+  for (int frame = 0; frame < 300; ++frame) {
+    std::vector<int> before;
+    for (Ticker* t : tickers) before.push_back(t->gameObject().activeInHierarchy() ? t->generation : -1);
+    for (int k = 0; k < 3; ++k) {
+      GameObject& o = *objects[roll(objects.size())];
+      switch (roll(3)) {
+        case 0: o.SetActive(!o.activeSelf()); break;
+        case 1: o.SetParent(roll(4) == 0 ? nullptr : objects[roll(objects.size())]); break;
+        default: o.SetActive(true); break;
+      }
+    }
+    std::vector<int> ticks;
+    for (Ticker* t : tickers) ticks.push_back(t->ticks);
+    engine.RunFrame(1.0f / 60.0f);
+    for (size_t i = 0; i < tickers.size(); ++i) {
+      const Ticker& t = *tickers[i];
+      ASSERT_EQ(t.staleTicks, 0) << "a routine ran after its object went inactive (frame " << frame << ")";
+      // Active all frame through the same enable: exactly one more tick.
+      if (before[i] >= 0 && before[i] == t.generation && t.gameObject().activeInHierarchy()) {
+        ASSERT_EQ(t.ticks, ticks[i] + 1) << "a routine of a live object stopped (frame " << frame << ")";
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000);
+}
+
+}  // namespace routines
+
+// Each component's pending calls, as IsInvoking and CancelInvoke see them,
+// against a model kept beside it: calls registered, fired (one-shots leave,
+// repeating ones stay), cancelled by name or all at once, registered and
+// cancelled from inside calls, and components destroyed with calls pending.
+TEST(TimedCalls, EachComponentsPendingCallsMatchAModel) {
+  struct Probe : Component {};
+  std::mt19937 rng(5);
+  const auto roll = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  const std::vector<std::string> names = {"a", "b", "c", "d"};
+  Engine engine;
+  std::vector<Probe*> probes;
+  // pending[p][name]: one-shots and repeating calls not yet spent or cancelled.
+  std::vector<std::map<std::string, int>> pending;
+  for (int i = 0; i < 12; ++i) {
+    probes.push_back(&engine.CreateObject("p").AddComponent<Probe>());
+    pending.emplace_back();
+  }
+  std::vector<bool> alive(probes.size(), true);
+  long compared = 0;
+  const auto check = [&](int frame) {
+    for (size_t p = 0; p < probes.size(); ++p) {
+      if (!alive[p]) continue;
+      for (const std::string& n : names) {
+        ASSERT_EQ(probes[p]->IsInvoking(n), pending[p][n] > 0) << "probe " << p << " '" << n << "' frame " << frame;
+        ++compared;
+      }
+    }
+  };
+  for (int frame = 0; frame < 400; ++frame) {
+    for (int k = 0; k < 4; ++k) {
+      const size_t p = roll(probes.size());
+      if (!alive[p]) continue;
+      const std::string& n = names[roll(names.size())];
+      Probe& probe = *probes[p];
+      switch (roll(8)) {
+        case 0:
+        case 1:
+        case 2: {
+          ++pending[p][n];
+          // Some one-shots register or cancel another call of theirs when they fire.
+          const size_t then = roll(3);
+          const std::string other = names[roll(names.size())];
+          probe.Invoke(n, static_cast<float>(roll(4)) / 60.0f, [&, p, n, then, other] {
+            --pending[p][n];
+            if (then == 1) {
+              ++pending[p][other];
+              probes[p]->Invoke(other, 0.05f, [&, p, other] { --pending[p][other]; });
+            } else if (then == 2) {
+              pending[p][other] = 0;
+              probes[p]->CancelInvoke(other);
+            }
+          });
+          break;
+        }
+        case 3:
+          if (pending[p][n] == 0) {
+            ++pending[p][n];
+            probe.InvokeRepeating(n, 0.02f, 0.03f, [] {});
+          }
+          break;
+        case 4:
+        case 5:
+          pending[p][n] = 0;
+          probe.CancelInvoke(n);
+          break;
+        case 6:
+          pending[p].clear();
+          probe.CancelInvoke();
+          break;
+        default:
+          if (roll(8) == 0) {
+            alive[p] = false;
+            engine.DestroyComponent(probe);
+          }
+          break;
+      }
+      check(frame);
+    }
+    engine.RunFrame(1.0f / 60.0f);
+    check(frame);
+  }
+  EXPECT_GT(compared, 10000);
+}
 
 TEST(Transform, WorldValuesFollowTheParentChain) {
   Engine engine;
