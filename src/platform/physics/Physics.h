@@ -83,6 +83,7 @@ namespace physics_internal {
 struct AttachedChain;
 struct ContactKey;
 struct ParentFrame;
+struct QueryLayer;
 struct Watch;
 struct WorldState;
 // A static trigger circle touched by a fixture of a collider on a body: the
@@ -240,6 +241,10 @@ class Collider : public Component, private TransformWatcher {
   int queryLayer_ = -1;
   size_t querySlot_ = 0;
   bool queryMoving_ = false;
+  // Its entries in the layer's packed list (see QueryLayer): the first and
+  // how many.
+  uint32_t queryEntry_ = 0;
+  uint32_t queryEntryCount_ = 0;
   // Only for a collider on a child node of a body's object: the nodes in between.
   std::unique_ptr<physics_internal::AttachedChain> chain_;
   // A static trigger circle: its slot in the world's circle pool.
@@ -550,6 +555,9 @@ class PhysicsWorld : public EngineSystem {
   void IndexAdd(Collider& collider);
   void IndexRemove(Collider& collider);
   void IndexTouch(int layer);
+  // Lists a member's fixture children (or its circle) at the end of its
+  // layer's packed entries.
+  void ListEntries(physics_internal::QueryLayer& q, Collider& c);
   void BuildQueryLayer(int layer);
   void RecordBegin(void* contact);
   bool FilterPair(b2Fixture* fixtureA, b2Fixture* fixtureB);

@@ -292,7 +292,8 @@ struct QueryLayer {
   std::vector<Collider*> members;
   int moving = 0;  // members on a body
   bool dirty = true;
-  bool entriesStale = true;  // a member joined or left since the entries were listed
+  bool entriesStale = true;  // the entries are to be listed anew from the members
+  size_t emptyEntries = 0;   // entries left behind by members that left
   b2Vec2 lower{0.0f, 0.0f}, upper{0.0f, 0.0f};  // the members' bounds
   float cell = 1.0f;
   int nx = 0, ny = 0;

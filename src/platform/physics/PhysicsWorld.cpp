@@ -1037,7 +1037,26 @@ void PhysicsWorld::IndexAdd(Collider& c) {
   q.members.push_back(&c);
   if (c.queryMoving_) ++q.moving;
   q.dirty = true;
-  q.entriesStale = true;
+  // The order of the entries does not matter (a query sorts its hits): a
+  // member joining is listed at the end.
+  if (!q.entriesStale) ListEntries(q, c);
+}
+
+void PhysicsWorld::ListEntries(QueryLayer& q, Collider& c) {
+  c.queryEntry_ = static_cast<uint32_t>(q.entries.size());
+  if (c.circle_ != Collider::kNoCircle) {
+    // No fixture: a circle of the layer's own, its slot kept as the child.
+    q.entries.push_back({{}, &c, nullptr, static_cast<int32>(c.circle_), nullptr, 0, 0, 0, 0});
+  } else {
+    for (const b2Fixture* f : c.fixtures_) {
+      const b2Shape* shape = f->GetShape();
+      const int32 children = shape->GetType() == b2Shape::e_chain ? shape->GetChildCount() : 1;
+      for (int32 child = 0; child < children; ++child) {
+        q.entries.push_back({{}, &c, f, child, &f->GetAABB(child), 0, 0, 0, 0});
+      }
+    }
+  }
+  c.queryEntryCount_ = static_cast<uint32_t>(q.entries.size()) - c.queryEntry_;
 }
 
 void PhysicsWorld::IndexRemove(Collider& c) {
@@ -1049,10 +1068,19 @@ void PhysicsWorld::IndexRemove(Collider& c) {
     last->querySlot_ = c.querySlot_;
     q.members.pop_back();
     if (c.queryMoving_) --q.moving;
+    // Its entries are emptied where they stand; past as many empty ones as
+    // members the list is made anew.
+    if (!q.entriesStale) {
+      for (uint32_t i = c.queryEntry_; i < c.queryEntry_ + c.queryEntryCount_ && i < q.entries.size(); ++i) {
+        q.entries[i].collider = nullptr;
+      }
+      q.emptyEntries += c.queryEntryCount_;
+      if (q.emptyEntries > q.members.size()) q.entriesStale = true;
+    }
   }
   q.dirty = true;
-  q.entriesStale = true;
   c.queryLayer_ = -1;
+  c.queryEntryCount_ = 0;
   c.queryMoving_ = false;
 }
 
@@ -1067,33 +1095,24 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
   q.nx = q.ny = 0;
   // A packed list of the members' boxes; the grid is then counted and filled
   // from that list. The list's entries (which fixture child or circle each
-  // box comes from) stay while no member joins or leaves, since a member's
-  // fixtures and circle change only as it leaves and joins again: a rebuild
-  // then reads each box where Box2D keeps it, not through the members'
-  // scattered records.
+  // box comes from) are kept as members join and leave (a member's fixtures
+  // and circle change only as it leaves and joins again): a rebuild reads
+  // each box where Box2D keeps it, not through the members' scattered
+  // records. A member that left leaves empty entries behind.
   std::vector<QueryEntry>& entries = q.entries;
   if (q.entriesStale) {
     q.entriesStale = false;
+    q.emptyEntries = 0;
     entries.clear();
-    for (Collider* c : q.members) {
-      if (c->circle_ != Collider::kNoCircle) {
-        // No fixture: a circle of the layer's own, its slot kept as the child.
-        entries.push_back({{}, c, nullptr, static_cast<int32>(c->circle_), nullptr, 0, 0, 0, 0});
-        continue;
-      }
-      for (const b2Fixture* f : c->fixtures_) {
-        const b2Shape* shape = f->GetShape();
-        const int32 children = shape->GetType() == b2Shape::e_chain ? shape->GetChildCount() : 1;
-        for (int32 child = 0; child < children; ++child) {
-          entries.push_back({{}, c, f, child, &f->GetAABB(child), 0, 0, 0, 0});
-        }
-      }
-    }
+    for (Collider* c : q.members) ListEntries(q, *c);
   }
   const std::vector<OwnCircle>& pool = state_->circles.pool;
+  size_t live = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (i + 8 < entries.size()) Prefetch(entries[i + 8].source);
     QueryEntry& e = entries[i];
+    if (!e.collider) continue;
+    ++live;
     if (e.source) {
       e.box = *e.source;
     } else {
@@ -1102,16 +1121,17 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
       e.box.upperBound = o.centre + b2Vec2(o.radius, o.radius);
     }
   }
-  if (entries.empty()) return;
-  q.lower = entries.front().box.lowerBound;
-  q.upper = entries.front().box.upperBound;
+  if (live == 0) return;
+  bool first = true;
   for (const QueryEntry& e : entries) {
-    q.lower = b2Min(q.lower, e.box.lowerBound);
-    q.upper = b2Max(q.upper, e.box.upperBound);
+    if (!e.collider) continue;
+    q.lower = first ? e.box.lowerBound : b2Min(q.lower, e.box.lowerBound);
+    q.upper = first ? e.box.upperBound : b2Max(q.upper, e.box.upperBound);
+    first = false;
   }
   const b2Vec2 size = q.upper - q.lower;
   // About one cell per entry: an empty cell costs a query as much as a full one.
-  const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(entries.size()))) + 1, 1, kQueryGridSide);
+  const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(live))) + 1, 1, kQueryGridSide);
   q.cell = std::max(std::max(size.x, size.y) / static_cast<float>(side), kQueryMinCell);
   q.nx = std::min(side, static_cast<int>(size.x / q.cell) + 1);
   q.ny = std::min(side, static_cast<int>(size.y / q.cell) + 1);
@@ -1121,6 +1141,7 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
     return static_cast<uint16_t>(std::clamp(static_cast<int>((v - lower) / q.cell), 0, n - 1));
   };
   for (QueryEntry& e : entries) {
+    if (!e.collider) continue;
     e.x0 = cellOf(e.box.lowerBound.x, q.lower.x, q.nx);
     e.x1 = cellOf(e.box.upperBound.x, q.lower.x, q.nx);
     e.y0 = cellOf(e.box.lowerBound.y, q.lower.y, q.ny);
@@ -1135,6 +1156,7 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
   fill.assign(q.start.begin(), q.start.end() - 1);
   for (size_t i = 0; i < entries.size(); ++i) {
     const QueryEntry& e = entries[i];
+    if (!e.collider) continue;
     for (int y = e.y0; y <= e.y1; ++y) {
       for (int x = e.x0; x <= e.x1; ++x) q.items[fill[static_cast<size_t>(y * q.nx + x)]++] = static_cast<uint32_t>(i);
     }
