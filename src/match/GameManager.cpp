@@ -1,6 +1,7 @@
 #include "match/GameManager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "adglue/AgreementHealth.h"
 #include "ai/AiController.h"
@@ -340,35 +341,55 @@ int32_t GameManager::GetFirstPlayerScore() {
 
 // ---------------------------------------------------------------- leader and closing
 
+namespace {
+// A slot of the blob index for a pointer: its bits mixed (objects are 16-byte
+// aligned), the top bits taken for a table of 2^bits slots.
+size_t BlobSlot(const GameObject* object, int bits) {
+  const auto key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object));
+  return static_cast<size_t>(((key >> 4) * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+}
+}  // namespace
+
 PlayerController* GameManager::BlobOfObject(const GameObject* object) const {
   if (!object) return nullptr;
-  const auto byObject = [](const auto& entry, const GameObject* o) { return std::less<const GameObject*>{}(entry.first, o); };
-  const auto find = [&]() -> PlayerController* {
-    const auto it = std::lower_bound(blobsByObject_.begin(), blobsByObject_.end(), object, byObject);
-    return it != blobsByObject_.end() && it->first == object ? it->second : nullptr;
+  const auto find = [&]() -> const BlobEntry* {
+    if (blobsByObject_.empty()) return nullptr;
+    const size_t mask = blobsByObject_.size() - 1;
+    for (size_t i = BlobSlot(object, blobsByObjectBits_);; i = (i + 1) & mask) {
+      const BlobEntry& e = blobsByObject_[i];
+      if (e.object == object) return &e;
+      if (!e.object) return nullptr;
+    }
   };
-  const auto listed = [this](const PlayerController* p) {
-    const auto i = static_cast<size_t>(p->playerIndex);
-    return p->playerIndex >= 0 && i < playerList.size() && playerList[i] == p;
-  };
-  PlayerController* found = nullptr;
+  // The entry's blob still at its place in the list (read there, not from
+  // the blob, whose record the caller may not need).
+  const auto listed = [this](const BlobEntry& e) { return e.at < playerList.size() && playerList[e.at] == e.blob; };
   const bool fresh = blobsByObjectOf_ == playerList.data() && blobsByObjectCount_ == playerList.size();
   if (fresh) {
-    found = find();
-    if (!found || listed(found)) return found;
+    const BlobEntry* e = find();
+    if (!e) return nullptr;
+    if (listed(*e)) return e->blob;
   }
-  // First use, a changed list, or an entry that moved: sort the list afresh.
-  blobsByObject_.clear();
-  for (PlayerController* p : playerList) {
-    if (p) blobsByObject_.emplace_back(&p->gameObject(), p);
+  // First use, a changed list, or an entry that moved: the index made afresh,
+  // open addressing at most half full, so a lookup reads one or two slots.
+  int bits = 4;
+  while ((size_t{1} << bits) < 2 * playerList.size()) ++bits;
+  blobsByObjectBits_ = bits;
+  blobsByObject_.assign(size_t{1} << bits, BlobEntry{});
+  const size_t mask = blobsByObject_.size() - 1;
+  for (size_t at = 0; at < playerList.size(); ++at) {
+    PlayerController* p = playerList[at];
+    if (!p) continue;
+    const GameObject* o = &p->gameObject();
+    size_t i = BlobSlot(o, bits);
+    while (blobsByObject_[i].object && blobsByObject_[i].object != o) i = (i + 1) & mask;
+    // The first blob of an object keeps its entry.
+    if (!blobsByObject_[i].object) blobsByObject_[i] = BlobEntry{o, p, at};
   }
-  // Stable: the first blob of an object stays in front of later ones.
-  std::stable_sort(blobsByObject_.begin(), blobsByObject_.end(), [](const auto& a, const auto& b) {
-    return std::less<const GameObject*>{}(a.first, b.first);
-  });
   blobsByObjectOf_ = playerList.data();
   blobsByObjectCount_ = playerList.size();
-  return find();
+  const BlobEntry* e = find();
+  return e ? e->blob : nullptr;
 }
 
 PlayerController* GameManager::GetFirstPlayer() {

@@ -81,8 +81,8 @@ class GameManager : public Component, public SingleInstance<GameManager>, public
   // nobody is.
   bool AreFoes(const PlayerController& a, const PlayerController& b) const;
   // The first blob of playerList whose scene object is object, or null.
-  // A binary search in a list sorted by object (the AI maps every query hit
-  // through it), sorted afresh when the list has changed.
+  // A hashed index (the AI maps every query hit through it), made afresh
+  // when the list has changed.
   PlayerController* BlobOfObject(const GameObject* object) const;
 
   // ---------------------------------------------------------------- modes and AI identity
@@ -116,8 +116,16 @@ class GameManager : public Component, public SingleInstance<GameManager>, public
   void GhostContact(PlayerController& ghost, PlayerController& other);
 
   PlayerController* lastLeader_ = nullptr;  // for counting crown changes
-  // (object, blob) by object, ties in list order, and the list it was made of.
-  mutable std::vector<std::pair<const GameObject*, PlayerController*>> blobsByObject_;
+  // Slots of an open-addressed table of 2^bits (empty: null object): the
+  // first blob of each object with its place in the list, and the list it
+  // was made of.
+  struct BlobEntry {
+    const GameObject* object = nullptr;
+    PlayerController* blob = nullptr;
+    size_t at = 0;
+  };
+  mutable std::vector<BlobEntry> blobsByObject_;
+  mutable int blobsByObjectBits_ = 0;
   mutable const PlayerController* const* blobsByObjectOf_ = nullptr;
   mutable size_t blobsByObjectCount_ = 0;
 };

@@ -203,6 +203,13 @@ TEST_F(AiTargeting, QueryHitsMapToTheirBlobs) {
   EXPECT_EQ(gm_->BlobOfObject(&body), nullptr);
   EXPECT_EQ(gm_->BlobOfObject(&gm_->gameObject()), nullptr);
   EXPECT_EQ(gm_->BlobOfObject(nullptr), nullptr);
+  // A blob taken off the list names nothing more; the others keep theirs.
+  PlayerController* gone = gm_->playerList[2];
+  gm_->playerList.erase(gm_->playerList.begin() + 2);
+  EXPECT_EQ(gm_->BlobOfObject(&gone->gameObject()), nullptr);
+  for (PlayerController* p : gm_->playerList) EXPECT_EQ(gm_->BlobOfObject(&p->gameObject()), p);
+  gm_->playerList.insert(gm_->playerList.begin() + 2, gone);
+  EXPECT_EQ(gm_->BlobOfObject(&gone->gameObject()), gone);
 }
 
 TEST_F(AiTargeting, ColourFilterByMode) {
