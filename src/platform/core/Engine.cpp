@@ -571,6 +571,47 @@ void Engine::PushCall(std::unique_ptr<TimedCall> call) {
   std::push_heap(callHeap_.begin(), callHeap_.end(), LaterCall{});
 }
 
+void Engine::RearmCall(std::unique_ptr<TimedCall> call, bool sharedPeriod) {
+  // Calls of one period fire in (due time, registration) order and come due
+  // again one period later, mostly in that same order: such a call joins its
+  // period's lane when it goes after the lane's last entry (it keeps its
+  // registration, so one re-armed out of order goes to the heap). A period
+  // gets a lane only when several of its calls fire in one walk (a rhythm
+  // many components share), and only while half the lanes stay free for
+  // the one-shots, so single calls never hold lanes.
+  const double due = call->due;
+  const uint64_t seq = call->seq;
+  const double period = static_cast<double>(call->period);
+  CallLane* target = nullptr;
+  if (call->period > 0.0f) {
+    CallLane* spare = nullptr;
+    size_t spares = 0;
+    for (CallLane& lane : callLanes_) {
+      if (lane.Empty()) {
+        if (!spare) spare = &lane;
+        ++spares;
+      } else if (lane.delay == period) {
+        target = &lane;
+        break;
+      }
+    }
+    if (target) {
+      if (!LaterCall{}(HeapEntry{due, seq, nullptr}, target->entries.back())) target = nullptr;
+    } else if (sharedPeriod && spares * 2 > kCallLanes) {
+      target = spare;
+      target->delay = period;
+      target->entries.clear();
+      target->head = 0;
+    }
+  }
+  if (!target) {
+    PushCall(std::move(call));
+    return;
+  }
+  call->inHeap = true;
+  target->entries.push_back(HeapEntry{due, seq, std::move(call)});
+}
+
 void Engine::Recycle(std::unique_ptr<TimedCall> call) {
   // Its function goes now, as the call would; the rest is kept for the next
   // Invoke, so the timed calls of a running game allocate nothing.
@@ -682,9 +723,13 @@ void Engine::RunTimedCalls() {
     }
     call->fn();
   }
+  float lastPeriod = -1.0f;
   for (auto& call : dueCalls_) {
     if (!call->cancelled) {
-      PushCall(std::move(call));  // only repeating calls are still live
+      // Only repeating calls are still live.
+      const float period = call->period;
+      RearmCall(std::move(call), period == lastPeriod);
+      lastPeriod = period;
     } else {
       Recycle(std::move(call));
     }

@@ -239,6 +239,8 @@ class Engine {
   // registered: a delay in use has a lane, a queue in (due time,
   // registration) order, so a burst of them (every food item put back
   // schedules its collider) goes in and out without a heap operation each.
+  // Repeating calls of one period join that period's lane as they fire again
+  // (every brain's two rhythms), whenever that keeps the lane in order.
   // Lanes free up when they run empty; other calls go to the heap. The walk
   // takes the earliest of the heap's top and the lanes' heads.
   struct CallLane {
@@ -262,6 +264,10 @@ class Engine {
   // Each component lists its own live calls (Component::calls_).
   uint64_t nextCallSeq_ = 0;
   void PushCall(std::unique_ptr<TimedCall> call);
+  // A repeating call after it fired: to its period's lane when it keeps the
+  // lane in order, else to the heap. sharedPeriod: the call re-armed just
+  // before it in the same walk had the same period.
+  void RearmCall(std::unique_ptr<TimedCall> call, bool sharedPeriod);
   void Unlist(TimedCall& call);
   void LinkToOwner(TimedCall& call);
   void UnlinkFromOwner(TimedCall& call);

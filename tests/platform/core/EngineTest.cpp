@@ -826,6 +826,81 @@ TEST(TimedCalls, EachComponentsPendingCallsMatchAModel) {
   EXPECT_GT(compared, 10000);
 }
 
+// Many components' repeating calls of a few shared periods (as every brain's
+// rhythms), staggered and in step, cancelled and registered again, with
+// one-shots of the same delays and long frames that put rhythms behind:
+// every call fires in the order of a model that keeps every pending call in
+// one list and fires, each frame, the due ones by due time, then registration.
+TEST(TimedCalls, SharedRhythmsFireInDueThenRegistrationOrder) {
+  struct Probe : Component {};
+  struct Pending {
+    double due;
+    uint64_t seq;
+    int id;
+    float period;  // 0: a one-shot
+    size_t probe;
+  };
+  std::mt19937 rng(11);
+  const auto roll = [&rng](size_t n) { return static_cast<size_t>(rng() % n); };
+  const float periods[] = {0.25f, 0.15f, 0.1f};
+  Engine engine;
+  std::vector<Probe*> probes;
+  for (int i = 0; i < 40; ++i) probes.push_back(&engine.CreateObject("p").AddComponent<Probe>());
+  std::vector<Pending> model;
+  std::vector<int> fired, expected;
+  uint64_t seq = 0;
+  int nextId = 0;
+  const auto add = [&](size_t p, float delay, float period) {
+    const int id = nextId++;
+    model.push_back({engine.GameTime() + static_cast<double>(delay), seq++, id, period, p});
+    const std::string name = period > 0.0f ? "rhythm" : "once";
+    if (period > 0.0f) {
+      probes[p]->InvokeRepeating(name, delay, period, [&fired, id] { fired.push_back(id); });
+    } else {
+      probes[p]->Invoke(name, delay, [&fired, id] { fired.push_back(id); });
+    }
+  };
+  // Most start in step (a match's first frame), the rest staggered.
+  for (size_t p = 0; p < probes.size(); ++p) {
+    const float period = periods[p % 3];
+    add(p, p < 24 ? period : static_cast<float>(roll(20)) / 60.0f, period);
+  }
+  for (int frame = 0; frame < 600; ++frame) {
+    if (roll(4) == 0) {
+      // A death and a rebirth: the rhythm starts over.
+      const size_t p = roll(probes.size());
+      probes[p]->CancelInvoke("rhythm");
+      std::erase_if(model, [p](const Pending& e) { return e.probe == p && e.period > 0.0f; });
+      const float period = periods[roll(3)];
+      add(p, period, period);
+    }
+    if (roll(3) == 0) add(roll(probes.size()), periods[roll(3)], 0.0f);
+    const float dt = frame % 97 == 50 ? 0.3f : 1.0f / 60.0f;
+    engine.RunFrame(dt);
+    const double now = engine.GameTime();
+    std::vector<Pending> due;
+    for (auto it = model.begin(); it != model.end();) {
+      if (it->due <= now + 1e-9) {
+        due.push_back(*it);
+        it = model.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    std::sort(due.begin(), due.end(),
+              [](const Pending& a, const Pending& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+    for (Pending& e : due) {
+      expected.push_back(e.id);
+      if (e.period <= 0.0f) continue;
+      e.due += static_cast<double>(e.period);
+      if (e.due <= now + 1e-9) e.due = now + static_cast<double>(e.period);
+      model.push_back(e);
+    }
+    ASSERT_EQ(fired, expected) << "frame " << frame;
+  }
+  EXPECT_GT(fired.size(), 3000u);
+}
+
 TEST(Transform, WorldValuesFollowTheParentChain) {
   Engine engine;
   GameObject& parent = engine.CreateObject("p");
