@@ -381,7 +381,10 @@ void PhysicsWorld::SyncColliders() {
     if (i + 3 < n) AheadOfSync(order[i + 3], 1);
     if (i + 1 < n) AheadOfSync(order[i + 1], 2);
     Collider* c = order[i];
-    if (WatchOf(*c)) c->SyncBeforeStep();
+    // A collider on a body is in the registry while it is attached (it is
+    // let go before it leaves), and its sync reads no watch: only a static
+    // one is looked up there.
+    if (!c->isStatic_ || WatchOf(*c)) c->SyncBeforeStep();
   }
 }
 
@@ -391,8 +394,8 @@ void PhysicsWorld::AheadOfSync(const Collider* c, int stage) const {
       Prefetch(c);
       Prefetch(&c->chain_);
       break;
-    case 1:  // what it points to, and its places in the registry and its watch
-      if (c->registryIndex_ < colliders_.size()) {
+    case 1:  // what it points to, and a static one's places in the registry and its watch
+      if (c->isStatic_ && c->registryIndex_ < colliders_.size()) {
         Prefetch(&colliders_[c->registryIndex_]);
         Prefetch(&state_->watches[c->registryIndex_]);
       }
