@@ -576,9 +576,9 @@ void Engine::RearmCall(std::unique_ptr<TimedCall> call, bool sharedPeriod) {
   // again one period later, mostly in that same order: such a call joins its
   // period's lane when it goes after the lane's last entry (it keeps its
   // registration, so one re-armed out of order goes to the heap). A period
-  // gets a lane only when several of its calls fire in one walk (a rhythm
-  // many components share), and only while half the lanes stay free for
-  // the one-shots, so single calls never hold lanes.
+  // gets a lane only when two of its calls re-arm one after the other in a
+  // walk (a rhythm many components share), and only while more than half
+  // the lanes are free, so single calls never hold the one-shots' lanes.
   const double due = call->due;
   const uint64_t seq = call->seq;
   const double period = static_cast<double>(call->period);
