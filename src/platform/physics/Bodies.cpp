@@ -900,9 +900,13 @@ void Rigidbody2D::MovePosition(glm::vec2 position) {
 void Rigidbody2D::WarnIfTooFast() const {
   // Box2D would clamp the travel silently; a game that needs this speed needs a larger scale.
   static bool warned = false;
-  const float cap = PhysicsWorld::MaxSpeed(gameObject().engine().FixedDeltaTime());
+  if (warned) return;
+  // The step length through the world (its engine is the object's): the
+  // object's own line with its engine is cold by now, every push of every blob.
+  const Engine& engine = world_ ? world_->engine() : gameObject().engine();
+  const float cap = PhysicsWorld::MaxSpeed(engine.FixedDeltaTime());
   const float speed = glm::length(velocity());
-  if (warned || speed <= cap) return;
+  if (speed <= cap) return;
   warned = true;
   Log::Warn("Rigidbody2D on '{}': a speed of {:.0f} units/s is above the physics cap of {:.0f}; the body moves slower",
             gameObject().name, speed, cap);
