@@ -78,7 +78,8 @@ Button& IconButton(GameObject& parent, std::string name, const RectDef& rect, co
   const float side = std::min(rect.size.x, rect.size.y);
   Passive(ui::CreateImage(b.gameObject(), "Icon", Centre({0, 3}, glm::vec2(side * 0.62f)), icon)).preserveAspect = true;
   if (!phrase.empty()) {
-    Text& caption = Label(b.gameObject(), "Caption", At({0.5f, 0.0f}, {0, -30}, {rect.size.x + 130, 40}), phrase, 24);
+    // The line hangs clear of the button's rim, accents of capitals included.
+    Text& caption = Label(b.gameObject(), "Caption", At({0.5f, 0.0f}, {0, -42}, {rect.size.x + 130, 40}), phrase, 24);
     caption.bold = true;
     caption.wrap = false;
   }

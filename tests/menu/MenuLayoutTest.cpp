@@ -1,5 +1,6 @@
 // The main view's buttons, with their captions, keep clear of each other and
-// of the screen's edges on squarish, common and tall phone screens.
+// of the screen's edges on squarish, common and tall phone screens; the
+// captions under the icon buttons keep their accents off the buttons.
 #include <string>
 #include <vector>
 
@@ -74,6 +75,30 @@ TEST_F(MenuLayout, TheMainViewsButtonsDoNotOverlapOnAnyScreenShape) {
     }
   }
   ui::Canvas::SetScreenSize({1920, 1080});
+}
+
+TEST_F(MenuLayout, IconCaptionsHangBelowTheirButtonsInEveryLanguage) {
+  BuildMenu();
+  ToMainView();
+  // A capital's accent (French È, Turkish Ğ and İ) rises to the top of the
+  // caption's line: the whole line stays under the button's bottom edge.
+  for (const std::string& language : Localization::LanguageNames()) {
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(Localization::SetCurrentLanguage(language));
+    for (const char* name : {"SettingsButton", "TutorialButton", "FreeCoinsButton", "LeaderboardButton", "OtherGamesButton"}) {
+      GameObject* button = Object(name);
+      ASSERT_NE(button, nullptr) << name;
+      GameObject* caption = button->Find("Caption");
+      ASSERT_NE(caption, nullptr) << name;
+      const auto* text = caption->GetComponent<ui::Text>();
+      ASSERT_NE(text, nullptr) << name;
+      ASSERT_FALSE(text->text.empty()) << name;
+      const ui::Rect line = Inked(*text, caption->GetComponent<ui::RectTransform>()->CanvasRect());
+      const ui::Rect edge = button->GetComponent<ui::RectTransform>()->CanvasRect();
+      EXPECT_LE(line.max.y, edge.min.y) << name << " \"" << text->text << "\" rises to " << line.max.y
+                                        << ", the button ends at " << edge.min.y;
+    }
+  }
 }
 
 }  // namespace orb::test
