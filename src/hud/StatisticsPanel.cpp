@@ -84,6 +84,7 @@ void InGameUIManager::EndGame() {
 }
 
 void InGameUIManager::ReturnToMainMenu() {
+  gameObject().engine().MarkNewScreen();
   if (MenuUIManager* menu = MenuUIManager::instance) {
     menu->gameObject().SetActive(true);
     menu->Initialize();

@@ -112,6 +112,7 @@ void GameManager::SpawnPlayer() {
 void GameManager::StartGame() {
   isClosingArena = false;
   currentGameState = GameState::Game;
+  gameObject().engine().MarkNewScreen();
   RunStats::Add("matches");
 
   MenuUIManager* menu = MenuUIManager::instance;

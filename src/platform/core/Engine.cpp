@@ -308,6 +308,7 @@ void Engine::SwapScene() {
   for (EngineSystem* s : systems_) s->OnFrameEnd();
   FreeDestroyed();
   activeScene_ = load->buildIndex;
+  MarkNewScreen();
   const SceneInfo& info = scenes_.at(load->buildIndex);
   Log::Info("Scene '{}' (build {}) loaded", info.name, load->buildIndex);
   {

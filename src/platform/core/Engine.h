@@ -127,6 +127,12 @@ class Engine {
   std::shared_ptr<SceneLoad> LoadSceneAsync(int buildIndex);
   int ActiveSceneIndex() const { return activeScene_; }
   std::string ActiveSceneName() const;
+  // The game shows another screen in this frame (a match starts, the menu
+  // comes back; a scene load counts as one too). What the screen before drew
+  // is not drawn again soon, so renderers let go of its pictures before they
+  // make the new screen's instead of holding both at once.
+  void MarkNewScreen() { ++screens_; }
+  uint64_t ScreenCount() const { return screens_; }
 
   // ---- systems (not owned; remove before they die)
   void AddSystem(EngineSystem& system);
@@ -282,6 +288,7 @@ class Engine {
   std::map<int, SceneInfo> scenes_;
   std::shared_ptr<SceneLoad> pendingLoad_;
   int activeScene_ = -1;
+  uint64_t screens_ = 0;
 
   std::vector<EngineSystem*> systems_;
 

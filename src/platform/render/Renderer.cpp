@@ -210,6 +210,9 @@ void Renderer::Render(float interpolation) {
   if (renderer_ == nullptr) return;
   const TextureCache::Work texturesBefore = textures_->work();
   textures_->BeginFrame();
+  const bool newScreen = engine_.ScreenCount() != screens_;
+  screens_ = engine_.ScreenCount();
+  if (newScreen) textures_->NewScreen();
   SDL_RenderSetClipRect(renderer_, nullptr);
   Camera* camera = ActiveCamera();
   const glm::ivec2 out = OutputSize();
@@ -242,6 +245,19 @@ void Renderer::Render(float interpolation) {
       if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
       return a.creation < b.creation;
     });
+    // What the new screen's drawables drew before stays through the cache's
+    // first drops: the world behind the menu is the match's too.
+    if (newScreen) {
+      for (const Queued& q : queue_) {
+        if (q.drawable->kind() == Drawable::Kind::Sprite) {
+          const auto& s = static_cast<const SpriteRenderer&>(*q.drawable);
+          if (s.drawnPixels > 0) textures_->KeepSpriteForScreen(s.drawnSprite, s.drawnPixels);
+        } else if (q.drawable->kind() == Drawable::Kind::Text) {
+          const auto& t = static_cast<const TextRenderer&>(*q.drawable);
+          if (!t.drawnKey.empty()) textures_->KeepForScreen(t.drawnKey);
+        }
+      }
+    }
     for (const Queued& q : queue_) {
       switch (q.drawable->kind()) {
         case Drawable::Kind::Sprite: DrawSpriteComponent(*q.drawable, q.quad); break;

@@ -143,6 +143,7 @@ class Renderer : public EngineSystem {
   SDL_Renderer* renderer_ = nullptr;
   bool softwareTriangles_ = false;  // SDL's software renderer draws the triangles
   std::unique_ptr<TextureCache> textures_;
+  uint64_t screens_ = 0;  // Engine::ScreenCount() when the last frame was drawn
   Camera* camera_ = nullptr;
   RenderStats stats_;
   // Kept between frames so that drawing allocates nothing once warm.

@@ -55,6 +55,7 @@ void TextureCache::Clear() {
     if (e.texture.texture) SDL_DestroyTexture(e.texture.texture);
   }
   work_.dropped += lru_.size();
+  work_.droppedBytes += bytes_;
   generation_ = NextGeneration();
   lru_.clear();
   entries_.clear();
@@ -116,12 +117,14 @@ const CachedTexture* TextureCache::Find(const Handle& handle) {
 
 const CachedTexture& TextureCache::Insert(const std::string& key, const Image& image, Keep keep, Handle* remember) {
   Remove(key);
+  DropOldScreen();
   Entry entry;
   entry.key = key;
   entry.keep = keep;
   entry.texture = MakeTexture(image);
   ++made_;
   entry.bytes = image.Bytes();
+  if (screenFrame_ != 0 && frame_ < screenFrame_ + 60) screen_.madeBytes += entry.bytes;
   entry.lastFrame = frame_;
   lru_.push_front(std::move(entry));
   lru_.front().self = lru_.begin();
@@ -137,6 +140,7 @@ void TextureCache::Remove(const std::string& key) {
   if (it == entries_.end()) return;
   const Busy busy(*this);
   ++work_.dropped;
+  work_.droppedBytes += it->second->bytes;
   generation_ = NextGeneration();
   if (it->second->texture.texture) SDL_DestroyTexture(it->second->texture.texture);
   bytes_ -= it->second->bytes;
@@ -154,6 +158,19 @@ void TextureCache::Release(const std::string& key) {
 
 void TextureCache::BeginFrame() {
   ++frame_;
+  if (screenFrame_ != 0 && frame_ == screenFrame_ + 1) {
+    DropOldScreen(true);
+    screen_.firstFrameMade = work_.made - screen_.madeAtStart;
+    screen_.firstFrameTime = work_.time - screen_.timeAtStart;
+  }
+  if (screenFrame_ != 0 && frame_ == screenFrame_ + 60) {
+    using Ms = std::chrono::duration<double, std::milli>;
+    Log::Debug("textures: new screen: {} of the screen before let go of ({:.1f} MB); first frame made {} in {:.0f} ms, "
+               "first second {} ({:.1f} MB) in {:.0f} ms",
+               screen_.dropped, static_cast<double>(screen_.droppedBytes) / 1048576.0, screen_.firstFrameMade,
+               Ms(screen_.firstFrameTime).count(), work_.made - screen_.madeAtStart,
+               static_cast<double>(screen_.madeBytes) / 1048576.0, Ms(work_.time - screen_.timeAtStart).count());
+  }
   if (frame_ % 30 == 0) DropIdle();
   if (frame_ % 600 == 0) {
     size_t textBytes = 0, drawnBytes = 0;
@@ -165,6 +182,34 @@ void TextureCache::BeginFrame() {
                entries_.size(), static_cast<double>(bytes_) / 1048576.0, static_cast<double>(textBytes) / 1048576.0,
                static_cast<double>(drawnBytes) / 1048576.0, made_);
     made_ = 0;
+  }
+}
+
+void TextureCache::NewScreen() {
+  screenFrame_ = frame_;
+  screen_ = {};
+  screen_.madeAtStart = work_.made;
+  screen_.timeAtStart = work_.time;
+}
+
+void TextureCache::KeepForScreen(const std::string& key) {
+  if (auto it = entries_.find(key); it != entries_.end()) it->second->keptFrame = frame_;
+}
+
+void TextureCache::DropOldScreen(bool all) {
+  if (screenFrame_ == 0 || frame_ != screenFrame_ + (all ? 1 : 0)) return;
+  // The list runs from the most recently drawn to the least: what this screen
+  // drew is at its front, what it has not (yet) at its end.
+  auto it = lru_.end();
+  while (it != lru_.begin()) {
+    --it;
+    if (it->lastFrame >= screenFrame_) break;
+    if (!all && it->keptFrame == screenFrame_) continue;
+    ++screen_.dropped;
+    screen_.droppedBytes += it->bytes;
+    const std::string key = it->key;
+    it = std::next(it);
+    Remove(key);
   }
 }
 
@@ -229,6 +274,13 @@ void TextureCache::ReleaseSprite(const std::string& spriteName, int pixelHeight)
   Release(SpriteKey(spriteName, pixelHeight));
 }
 
+void TextureCache::KeepSpriteForScreen(const std::string& spriteName, int pixelHeight) {
+  int h = 0;
+  KeepForScreen(SpriteKey(spriteName, pixelHeight, &h));
+  // Sprite() may serve this size from the step above.
+  if (h < BucketPixels(kMaxSpritePixels)) KeepForScreen(SpriteKey(spriteName, BucketPixels(static_cast<float>(h + 1))));
+}
+
 const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pixelHeight, Handle* remember) {
   if (remember != nullptr) *remember = {};
   const float aspect = SpriteAspect(spriteName);
@@ -243,6 +295,7 @@ const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pix
   const Busy busy(*this);
   const int w = std::clamp(static_cast<int>(std::lround(h * aspect)), 1, 4096);
   const std::filesystem::path path = SpritePath(spriteName);
+  DropOldScreen();
   Expected<Image> image = RasterizeSvgFile(path, w, h);
   if (!image) {
     failed_.insert(spriteName);

@@ -101,6 +101,7 @@ class TextureCache {
                            Handle* remember = nullptr) {
     if (const CachedTexture* t = Find(key, remember)) return *t;
     const Busy busy(*this);
+    DropOldScreen();
     return Insert(key, make(), keep, remember);
   }
   const CachedTexture* Find(const std::string& key, Handle* remember = nullptr);
@@ -120,6 +121,17 @@ class TextureCache {
   // Marks a new frame: textures used in this frame are never evicted in it.
   // Now and then drops the WhileDrawn entries that went undrawn too long.
   void BeginFrame();
+  // The frame begun last shows a new screen (Engine::MarkNewScreen). What the
+  // screen before drew would otherwise stay, within the budget, while the new
+  // one is made (a match's first frame makes 50-60 textures, 9-10 MB, with the
+  // menu's still held). So before each texture this frame makes, what it has
+  // not drawn yet goes, unless KeepForScreen named it; at the next frame,
+  // whatever this frame did not draw goes too.
+  void NewScreen();
+  // Keeps what a drawable of the new screen drew before (it will most likely
+  // draw it again in this frame) through NewScreen's first drops.
+  void KeepForScreen(const std::string& key);
+  void KeepSpriteForScreen(const std::string& spriteName, int pixelHeight);
   // Drops every texture (the GPU lost them, or the renderer changes).
   void Clear();
   size_t Bytes() const { return bytes_; }
@@ -131,6 +143,7 @@ class TextureCache {
   struct Work {
     uint64_t made = 0;
     uint64_t dropped = 0;
+    uint64_t droppedBytes = 0;
     std::chrono::steady_clock::duration time{};
   };
   const Work& work() const { return work_; }
@@ -144,6 +157,7 @@ class TextureCache {
     uint64_t lastFrame = 0;
     Keep keep = Keep::WithinBudget;
     bool released = false;  // see Release(); cleared when drawn again
+    uint64_t keptFrame = 0;  // see KeepForScreen()
   };
   // Times the outermost call that makes or frees textures into work_.
   class Busy {
@@ -175,11 +189,22 @@ class TextureCache {
   const CachedTexture& Placeholder();
   void Evict();
   void DropIdle();
+  // Drops what the new screen's first frame has neither drawn nor kept; at
+  // the frame after, with all = true, what it did not draw.
+  void DropOldScreen(bool all = false);
 
   SDL_Renderer* renderer_;
   size_t maxBytes_;
   size_t bytes_ = 0;
   uint64_t frame_ = 1;
+  // The frame the current screen began in, and what it let go of and made.
+  uint64_t screenFrame_ = 0;
+  struct ScreenFigures {
+    size_t dropped = 0, droppedBytes = 0, madeBytes = 0;
+    uint64_t madeAtStart = 0;
+    std::chrono::steady_clock::duration timeAtStart{}, firstFrameTime{};
+    size_t firstFrameMade = 0;
+  } screen_;
   size_t made_ = 0;  // textures made since the last figures in the log
   Work work_;
   // Drawn anew from one count shared by every cache at each drop, so a handle

@@ -236,6 +236,30 @@ TEST_F(Sprites, OneStepSmallerSharesTheLargerPicture) {
   EXPECT_EQ(renderer.Textures().Count(), 2u);
 }
 
+// At a new screen the pictures of the screen before go before the first new
+// one is made; what the new screen's sprites drew before is not made again,
+// even when they are drawn after the new one.
+TEST_F(Sprites, ANewScreenLetsGoOfTheOneBeforeButNotOfWhatItStillDraws) {
+  auto& stays = Add("test/white", {-4, 0});  // the world behind both screens
+  stays.sortingOrder = 10;
+  auto& leaves = Add("test/redblue", {4, 0});
+  Draw();
+  ASSERT_EQ(renderer.Textures().Count(), 2u);
+  leaves.gameObject().SetActive(false);
+  auto& arrives = Add("test/redblue", {0, 2});
+  arrives.transform().SetLocalScale({4.0f, 4.0f, 1.0f});  // another size: a new picture
+  engine.MarkNewScreen();
+  const Image image = Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 1);
+  EXPECT_EQ(renderer.Stats().texturesDropped, 1);
+  EXPECT_EQ(renderer.Textures().Count(), 2u);
+  EXPECT_EQ(renderer.Stats().drawn, 2);
+  ExpectColorNear(PixelAt(image, camera->WorldToScreen({-4.0f, 0.0f, 0.0f}, {kWidth, kHeight})), Color::White());
+  Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 0);
+  EXPECT_EQ(renderer.Textures().Count(), 2u);
+}
+
 TEST(Buckets, StepByAQuarterAndStayBounded) {
   EXPECT_EQ(BucketPixels(0.0f), 8);
   EXPECT_EQ(BucketPixels(8.0f), 8);

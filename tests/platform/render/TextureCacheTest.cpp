@@ -100,5 +100,41 @@ TEST(TextureCache, ReleasedTextGoesAtTheNextCheckUnlessDrawnAgain) {
   EXPECT_NE(cache.Find("score 2"), nullptr);
 }
 
+// A new screen lets go of the one before before it makes its first picture,
+// all but what it has drawn or kept so far; at the frame after, of what it
+// did not draw. Until it makes something, nothing goes.
+TEST(TextureCache, ANewScreenLetsGoOfTheOneBeforeBeforeMakingItsOwn) {
+  TextureCache cache(nullptr);
+  const size_t one = Picture(100, 20).Bytes();
+  for (const char* key : {"menu title", "menu button", "floor", "coin"}) cache.Insert(key, Picture(100, 20));
+  cache.BeginFrame();
+  cache.NewScreen();
+  ASSERT_NE(cache.Find("floor"), nullptr);  // drawn in this frame already
+  cache.KeepForScreen("coin");              // to be drawn later in it
+  cache.KeepForScreen("not cached");
+  EXPECT_EQ(cache.Count(), 4u);
+  cache.Insert("nameplate", Picture(100, 20), TextureCache::Keep::WhileDrawn);
+  EXPECT_EQ(cache.Find("menu title"), nullptr);
+  EXPECT_EQ(cache.Find("menu button"), nullptr);
+  EXPECT_EQ(cache.Count(), 3u);
+  EXPECT_EQ(cache.work().droppedBytes, 2 * one);
+  cache.BeginFrame();
+  EXPECT_EQ(cache.Find("coin"), nullptr);  // kept, but the screen did not draw it
+  EXPECT_EQ(cache.Count(), 2u);
+  // Later frames are ordinary ones: what goes undrawn stays for its idle time.
+  cache.BeginFrame();
+  cache.Insert("hud", Picture(100, 20));
+  cache.BeginFrame();
+  cache.Insert("score", Picture(100, 20), TextureCache::Keep::WhileDrawn);
+  EXPECT_EQ(cache.Count(), 4u);
+  // A screen that makes nothing lets go at the frame after.
+  cache.BeginFrame();
+  cache.NewScreen();
+  ASSERT_NE(cache.Find("hud"), nullptr);
+  cache.BeginFrame();
+  EXPECT_EQ(cache.Count(), 1u);
+  EXPECT_NE(cache.Find("hud"), nullptr);
+}
+
 }  // namespace
 }  // namespace orb
