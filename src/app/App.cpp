@@ -33,6 +33,7 @@
 #include "platform/core/Data.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/core/Random.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Input.h"
@@ -354,20 +355,28 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
       }
     };
   }
-#ifdef __GLIBC__
   // Every two seconds of a windowed session the allocator hands the free
   // pages inside its heaps back to the system (0.3-1 ms); otherwise what a
   // busy moment used stays resident for good. The GL driver's textures come
   // and go with text and sprite sizes, and between trims ten seconds apart
-  // their freed pages made the session's peak 7 MB higher.
+  // their freed pages made the session's peak 7 MB higher. Sooner when the
+  // textures freed since the last trim reach 2 MB (most of them are small
+  // blocks in the heap, which the next textures, of other sizes, fill only
+  // in part): between two-second trims they made the resident memory climb
+  // by 4-9 MB.
   {
     auto inner = loop.onFrame;
-    loop.onFrame = [inner](Engine& e) {
+    loop.onFrame = [inner, &renderer, lastTrim = long{0}, freedAtTrim = uint64_t{0}](Engine& e) mutable {
       if (inner) inner(e);
-      if (e.FrameCount() % 120 == 0) malloc_trim(0);
+      const long frame = e.FrameCount();
+      const uint64_t freed = renderer.Textures().work().droppedBytes;
+      if (frame - lastTrim >= 120 || (frame - lastTrim >= 15 && freed - freedAtTrim >= (uint64_t{2} << 20))) {
+        ReturnFreedMemory();
+        lastTrim = frame;
+        freedAtTrim = freed;
+      }
     };
   }
-#endif
   int code = RunWindowLoop(engine, **window, renderer, loop);
   if (recorder && !WriteRecording(*recorder, options.record, engine)) code = 1;
   return code;

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/render/SvgRasterizer.h"
 
 namespace orb {
@@ -200,6 +201,7 @@ void TextureCache::DropOldScreen(bool all) {
   if (screenFrame_ == 0 || frame_ != screenFrame_ + (all ? 1 : 0)) return;
   // The list runs from the most recently drawn to the least: what this screen
   // drew is at its front, what it has not (yet) at its end.
+  const size_t before = screen_.droppedBytes;
   auto it = lru_.end();
   while (it != lru_.begin()) {
     --it;
@@ -211,6 +213,10 @@ void TextureCache::DropOldScreen(bool all) {
     it = std::next(it);
     Remove(key);
   }
+  // The GL driver frees what it held for them, much of it small blocks in
+  // the heap that the new screen's pictures, of other sizes, would not fill:
+  // given back now, before the new ones are made, they are not held twice.
+  if (screen_.droppedBytes - before >= kReturnFreedBytes) ReturnFreedMemory();
 }
 
 void TextureCache::DropIdle() {

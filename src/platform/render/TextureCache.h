@@ -71,6 +71,9 @@ class TextureCache {
   // (18.3 against 13.9 MB) without making fewer of them.
   static constexpr uint64_t kIdleFrames = 120;
   static constexpr uint64_t kKeptIdleFrames = 120;
+  // Letting go of this much at a new screen hands the freed memory back at
+  // once (ReturnFreedMemory).
+  static constexpr size_t kReturnFreedBytes = size_t{1} << 20;
 
   // The GPU driver holds what the cache holds. The budget bounds what went
   // undrawn (the old sizes of a zoom, the last screen's pictures at a new
