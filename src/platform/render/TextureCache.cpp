@@ -172,7 +172,11 @@ void TextureCache::BeginFrame() {
                Ms(screen_.firstFrameTime).count(), work_.made - screen_.madeAtStart,
                static_cast<double>(screen_.madeBytes) / 1048576.0, Ms(work_.time - screen_.timeAtStart).count());
   }
-  if (frame_ % 30 == 0) DropIdle();
+  if (frame_ % 30 == 0) {
+    DropIdle();
+  } else if (!released_.empty() || !superseded_.empty()) {
+    DropLargeReleased();
+  }
   if (frame_ % 600 == 0) {
     size_t textBytes = 0, drawnBytes = 0;
     for (const Entry& e : lru_) {
@@ -217,6 +221,23 @@ void TextureCache::DropOldScreen(bool all) {
   // the heap that the new screen's pictures, of other sizes, would not fill:
   // given back now, before the new ones are made, they are not held twice.
   if (screen_.droppedBytes - before >= kReturnFreedBytes) ReturnFreedMemory();
+}
+
+void TextureCache::DropLargeReleased() {
+  std::erase_if(released_, [this](const std::string& key) {
+    auto it = entries_.find(key);
+    if (it == entries_.end() || !it->second->released) return true;
+    if (it->second->bytes < kLargeBytes) return false;
+    Remove(key);
+    return true;
+  });
+  std::erase_if(superseded_, [this](const std::pair<std::string, std::string>& pair) {
+    auto it = entries_.find(pair.first);
+    if (it == entries_.end()) return true;
+    if (it->second->bytes < kLargeBytes || entries_.count(pair.second) == 0) return false;
+    Remove(pair.first);
+    return true;
+  });
 }
 
 void TextureCache::DropIdle() {

@@ -74,6 +74,9 @@ class TextureCache {
   // Letting go of this much at a new screen hands the freed memory back at
   // once (ReturnFreedMemory).
   static constexpr size_t kReturnFreedBytes = size_t{1} << 20;
+  // See Release(). Blocks this large are mappings of their own in the
+  // allocator, so the system has them back as soon as they are freed.
+  static constexpr size_t kLargeBytes = size_t{128} << 10;
 
   // The GPU driver holds what the cache holds. The budget bounds what went
   // undrawn (the old sizes of a zoom, the last screen's pictures at a new
@@ -117,6 +120,11 @@ class TextureCache {
   // something draws it again first, it goes at the next idle check instead of
   // after the full idle time. A score that changes every second would
   // otherwise keep two seconds of its old values in the GPU driver.
+  // A large texture (kLargeBytes and more: a blob close up, a big title) goes
+  // at the next frame instead, and so does a large step below a new one
+  // (see Sprite()): a zoom makes a size step every few frames, and in a
+  // match's first second, zooming in on the player's blob, the cache made up
+  // to 21 MB of textures, each step held until the next check.
   void Release(const std::string& key);
   // The same for a sprite size no longer drawn by the caller.
   void ReleaseSprite(const std::string& spriteName, int pixelHeight);
@@ -192,6 +200,8 @@ class TextureCache {
   const CachedTexture& Placeholder();
   void Evict();
   void DropIdle();
+  // The large ones among the released and superseded entries (see Release()).
+  void DropLargeReleased();
   // Drops what the new screen's first frame has neither drawn nor kept; at
   // the frame after, with all = true, what it did not draw.
   void DropOldScreen(bool all = false);

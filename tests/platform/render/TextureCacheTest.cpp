@@ -100,6 +100,31 @@ TEST(TextureCache, ReleasedTextGoesAtTheNextCheckUnlessDrawnAgain) {
   EXPECT_NE(cache.Find("score 2"), nullptr);
 }
 
+// Large released textures go at the next frame, unless drawn again after the
+// release; small ones wait for the idle check.
+TEST(TextureCache, LargeReleasedTexturesGoAtTheNextFrame) {
+  TextureCache cache(nullptr);
+  cache.Insert("blob@555", Picture(555, 555));
+  cache.Insert("blob@694", Picture(694, 694));
+  cache.Insert("score 1", Picture(100, 20), TextureCache::Keep::WhileDrawn);
+  ASSERT_GE(Picture(555, 555).Bytes(), TextureCache::kLargeBytes);
+  cache.BeginFrame();
+  cache.Release("blob@555");
+  cache.Release("blob@694");
+  cache.Release("score 1");
+  ASSERT_NE(cache.Find("blob@694"), nullptr);  // another blob still draws it
+  cache.BeginFrame();
+  EXPECT_EQ(cache.Find("blob@555"), nullptr);
+  EXPECT_NE(cache.Find("blob@694"), nullptr);
+  EXPECT_EQ(cache.Count(), 2u);
+  for (int frame = 0; frame < 30; ++frame) {
+    cache.BeginFrame();
+    ASSERT_NE(cache.Find("blob@694"), nullptr);
+  }
+  EXPECT_EQ(cache.Find("score 1"), nullptr);
+  EXPECT_EQ(cache.Count(), 1u);
+}
+
 // A new screen lets go of the one before before it makes its first picture,
 // all but what it has drawn or kept so far; at the frame after, of what it
 // did not draw. Until it makes something, nothing goes.
