@@ -52,6 +52,57 @@ void PushOutHeldScaledFonts() {
   cairo_font_face_destroy(face);
 }
 
+bool IsKorean(const std::string& language) {
+  return language.size() >= 2 && (language[0] == 'k' || language[0] == 'K') && (language[1] == 'o' || language[1] == 'O') &&
+         (language.size() == 2 || language[2] == '-' || language[2] == '_');
+}
+
+bool IsHangul(gunichar c) {
+  return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+}
+
+// Pango breaks Korean lines between any two syllables, as it does Chinese and
+// Japanese; Korean is set with whole words per line. Each word with Hangul
+// in it that fits a line on its own is marked unbreakable, so lines break at
+// its spaces; a word wider than a line keeps its breaks between syllables.
+void KeepKoreanWordsWhole(PangoLayout* layout, const std::string& text, int wrapWidth) {
+  PangoAttrList* attrs = pango_layout_get_attributes(layout);
+  attrs = attrs ? pango_attr_list_copy(attrs) : pango_attr_list_new();
+  bool marked = false;
+  const char* begin = text.c_str();
+  const char* end = begin + text.size();
+  for (const char* p = begin; p < end;) {
+    if (g_unichar_isspace(g_utf8_get_char(p))) {
+      p = g_utf8_next_char(p);
+      continue;
+    }
+    const char* wordEnd = p;
+    bool hangul = false;
+    while (wordEnd < end && !g_unichar_isspace(g_utf8_get_char(wordEnd))) {
+      hangul = hangul || IsHangul(g_utf8_get_char(wordEnd));
+      wordEnd = g_utf8_next_char(wordEnd);
+    }
+    const int from = static_cast<int>(p - begin), to = static_cast<int>(wordEnd - begin);
+    if (hangul) {
+      // The layout has no width yet: every line is whole, and the word's
+      // two ends lie on one line.
+      PangoRectangle first{}, last{};
+      pango_layout_index_to_pos(layout, from, &first);
+      pango_layout_index_to_pos(layout, to, &last);
+      if (std::abs(last.x - first.x) <= wrapWidth * PANGO_SCALE) {
+        PangoAttribute* keep = pango_attr_allow_breaks_new(FALSE);
+        keep->start_index = static_cast<guint>(from);
+        keep->end_index = static_cast<guint>(to);
+        pango_attr_list_insert(attrs, keep);
+        marked = true;
+      }
+    }
+    p = wordEnd;
+  }
+  if (marked) pango_layout_set_attributes(layout, attrs);
+  pango_attr_list_unref(attrs);
+}
+
 }  // namespace
 
 struct TextRasterizer::Impl {
@@ -150,12 +201,62 @@ PangoLayout* TextRasterizer::MakeLayout(std::string_view rawText, const TextStyl
   pango_layout_set_alignment(layout, style.align == TextAlign::Left    ? PANGO_ALIGN_LEFT
                                      : style.align == TextAlign::Right ? PANGO_ALIGN_RIGHT
                                                                        : PANGO_ALIGN_CENTER);
+  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
   if (style.wrapWidth > 0) {
+    if (IsKorean(language)) KeepKoreanWordsWhole(layout, text, style.wrapWidth);
     pango_layout_set_width(layout, style.wrapWidth * PANGO_SCALE);
     pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
   }
-  pango_layout_set_text(layout, text.c_str(), static_cast<int>(text.size()));
   return layout;
+}
+
+namespace {
+
+// The picture's box around a layout: the line boxes and any ink outside them
+// (accents, swashes), with a pixel's room and the outline around it.
+struct PictureBox {
+  int x0 = 0, y0 = 0, width = 0, height = 0, pad = 0;
+};
+
+PictureBox BoxOf(PangoLayout* layout, const TextStyle& style) {
+  PangoRectangle ink{}, logical{};
+  pango_layout_get_pixel_extents(layout, &ink, &logical);
+  PictureBox box;
+  box.x0 = std::min(ink.width > 0 ? ink.x : logical.x, logical.x);
+  box.y0 = std::min(ink.height > 0 ? ink.y : logical.y, logical.y);
+  const int x1 = std::max(ink.x + ink.width, logical.x + logical.width);
+  const int y1 = std::max(ink.y + ink.height, logical.y + logical.height);
+  const float outline = std::clamp(style.outline, 0.0f, 64.0f);
+  box.pad = 1 + static_cast<int>(std::ceil(outline));
+  box.width = std::clamp(x1 - box.x0 + 2 * box.pad, 1, kMaxSide);
+  box.height = std::clamp(y1 - box.y0 + 2 * box.pad, 1, kMaxSide);
+  return box;
+}
+
+}  // namespace
+
+TextRasterizer::Extent TextRasterizer::Measure(std::string_view text, const TextStyle& style) {
+  if (text.empty()) return {};
+  PangoLayout* layout = MakeLayout(text, style);
+  const PictureBox box = BoxOf(layout, style);
+  Extent extent{box.width - 2 * box.pad, box.height - 2 * box.pad, pango_layout_get_line_count(layout), false};
+  // A line that starts where no line break is allowed starts inside a word;
+  // so does a Korean line that starts right after a syllable.
+  const bool korean = IsKorean(style.language.empty() ? DefaultLanguage() : style.language);
+  int count = 0;
+  const PangoLogAttr* attrs = pango_layout_get_log_attrs_readonly(layout, &count);
+  const char* chars = pango_layout_get_text(layout);
+  for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next) {
+    const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+    if (line->start_index == 0) continue;
+    const char* start = chars + line->start_index;
+    const long offset = g_utf8_pointer_to_offset(chars, start);
+    if (offset >= count || attrs[offset].is_mandatory_break) continue;
+    const gunichar before = g_utf8_get_char(g_utf8_prev_char(start));
+    if (!attrs[offset].is_line_break || (korean && IsHangul(before))) extent.wordBroken = true;
+  }
+  g_object_unref(layout);
+  return extent;
 }
 
 int TextRasterizer::MissingGlyphs(std::string_view text, const TextStyle& style) {
@@ -170,17 +271,9 @@ Image TextRasterizer::RenderUncached(std::string_view text, const TextStyle& sty
   if (text.empty()) return Image();
   PangoLayout* layout = MakeLayout(text, style);
 
-  PangoRectangle ink{}, logical{};
-  pango_layout_get_pixel_extents(layout, &ink, &logical);
-  // The box holds both the line box and any ink outside it (accents, swashes).
-  const int x0 = std::min(ink.width > 0 ? ink.x : logical.x, logical.x);
-  const int y0 = std::min(ink.height > 0 ? ink.y : logical.y, logical.y);
-  const int x1 = std::max(ink.x + ink.width, logical.x + logical.width);
-  const int y1 = std::max(ink.y + ink.height, logical.y + logical.height);
+  const PictureBox box = BoxOf(layout, style);
+  const int x0 = box.x0, y0 = box.y0, pad = box.pad, width = box.width, height = box.height;
   const float outline = std::clamp(style.outline, 0.0f, 64.0f);
-  const int pad = 1 + static_cast<int>(std::ceil(outline));
-  const int width = std::clamp(x1 - x0 + 2 * pad, 1, kMaxSide);
-  const int height = std::clamp(y1 - y0 + 2 * pad, 1, kMaxSide);
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   Image image;

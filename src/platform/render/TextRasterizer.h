@@ -35,7 +35,10 @@ struct TextStyle {
   TextAlign align = TextAlign::Center;  // for lines of different widths
   std::string language;  // BCP 47 tag ("ja", "zh-cn", "ko", "ru"); empty: the default language
   bool bold = false;
-  int wrapWidth = 0;  // pixels; 0 keeps every line whole
+  // Pixels; 0 keeps every line whole. Lines break at spaces, Korean too (its
+  // words are not broken between syllables); a word wider than this breaks
+  // between its characters.
+  int wrapWidth = 0;
   // A dark edge this many pixels wide around the glyphs, so text stays legible
   // over anything. Drawn black: a tint applied later keeps it dark.
   float outline = 0.0f;
@@ -59,6 +62,18 @@ class TextRasterizer {
   std::shared_ptr<const Image> Render(std::string_view text, const TextStyle& style);
   // The same without the cache.
   Image RenderUncached(std::string_view text, const TextStyle& style);
+
+  // The size of the text Render would draw (its ink and line boxes, without
+  // the picture's margin), measured without drawing; lines counts the
+  // wrapped lines, and wordBroken tells whether wrapping had to break a line
+  // inside a word (a word wider than the wrap width).
+  struct Extent {
+    int width = 0;
+    int height = 0;
+    int lines = 0;
+    bool wordBroken = false;
+  };
+  Extent Measure(std::string_view text, const TextStyle& style);
 
   // Characters no installed font can show (drawn as boxes); 0 when all render.
   int MissingGlyphs(std::string_view text, const TextStyle& style);

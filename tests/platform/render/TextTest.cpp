@@ -67,6 +67,51 @@ TEST(Text, JapaneseAndChineseLanguagesChooseTheirOwnGlyphForms) {
   EXPECT_NE(ja.pixels, zh.pixels);
 }
 
+// Wrapped lines break at spaces: a Korean line does not break between the
+// syllables of a word that fits a line, a word wider than the line still
+// breaks (and is reported), and the measured size is the drawn picture's
+// less its one-pixel margin.
+TEST(Text, WrappingKeepsWordsWholeKoreanIncludedAndMeasuresWhatIsDrawn) {
+  struct Case {
+    const char* language;
+    const char* text;
+    float size;
+    int wrap;
+    bool bold;
+    bool broken;  // a word is wider than the line
+  };
+  const Case cases[] = {
+      {"ko", "드래그해서 움직이고, 작은 상대는 먹고 큰 상대는 피하세요.", 24, 200, false, false},
+      {"ko", "게임이 마음에 드시나요? 평가해 주세요!", 32, 170, true, false},
+      {"ko", "개인정보처리방침개인정보처리방침", 24, 100, false, true},
+      {"ru", "Политика конфиденциальности", 16, 200, true, true},  // the second word is 202 pixels wide
+      {"ru", "Политика конфиденциальности", 15, 200, true, false},
+      {"en", "Drag to move, eat smaller blobs and flee bigger ones.", 24, 180, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.text + " at " + std::to_string(c.wrap));
+    TextStyle style;
+    style.language = c.language;
+    style.pixelSize = c.size;
+    style.bold = c.bold;
+    style.wrapWidth = c.wrap;
+    const TextRasterizer::Extent e = TextRasterizer::Shared().Measure(c.text, style);
+    EXPECT_GE(e.lines, 2);
+    EXPECT_EQ(e.wordBroken, c.broken);
+    EXPECT_LE(e.width, c.wrap + 1);
+    const Image picture = TextRasterizer::Shared().RenderUncached(c.text, style);
+    EXPECT_EQ(picture.width, e.width + 2);
+    EXPECT_EQ(picture.height, e.height + 2);
+  }
+  // Without a wrap width nothing wraps, and nothing is broken.
+  TextStyle line;
+  line.language = "ko";
+  const TextRasterizer::Extent one = TextRasterizer::Shared().Measure("작은 상대는 먹고 큰 상대는 피하세요", line);
+  EXPECT_EQ(one.lines, 1);
+  EXPECT_FALSE(one.wordBroken);
+  EXPECT_EQ(TextRasterizer::Shared().Measure("", line).width, 0);
+}
+
 TEST(Text, CacheReturnsTheSamePictureAndKeepsItsBound) {
   TextRasterizer raster(3);
   TextStyle style;
