@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 #include "platform/render/Input.h"
@@ -173,36 +176,91 @@ float PixelsPerUnit(const glm::mat4& m, const Canvas& canvas) {
   return canvas.ScaleFactor() * glm::length(glm::vec2(m[1][0], m[1][1]));
 }
 
+// The largest whole pixel size from 1 to most at which fits holds (fits is
+// taken to hold for every size below one where it holds); 0 when none.
+// guess, where the answer likely lies, saves measurements.
+template <typename Fits>
+float LargestFitting(float most, float guess, Fits&& fits) {
+  float low = 0.0f, high = std::floor(most) + 1.0f;  // fits(low) holds (or low is 0), fits(high) does not
+  guess = std::clamp(std::floor(guess), 1.0f, high - 1.0f);
+  if (fits(guess)) {
+    low = guess;
+    if (guess + 1.0f < high && !fits(guess + 1.0f)) return guess;
+    low = guess + 1.0f < high ? guess + 1.0f : low;
+  } else {
+    high = guess;
+  }
+  while (high - low > 1.0f) {
+    const float mid = std::floor((low + high) * 0.5f);
+    (fits(mid) ? low : high) = mid;
+  }
+  return low;
+}
+
+struct Fit {
+  float pixelSize = 0.0f;  // 0: drawn as set
+  bool wrapped = false;    // on lines of the room's width
+};
+
 // A text that fits its room on one line is drawn as set. A longer one is
-// drawn on one line at the size that fits; a wrapping label of several words
-// whose line would shrink below three quarters of its size takes more lines
-// instead (a single word is never broken), inside
-// the room, at the size whose lines fit the rectangle's height. Each picture
-// measured stays cached for the next frame.
+// drawn on one line at the largest whole pixel size whose line fits the room.
+// A wrapping label of several words whose line would shrink below three
+// quarters of its size takes more lines instead, when that keeps it larger:
+// the largest size whose lines fit the room and the rectangle's height with no
+// word broken. Sizes are measured, not drawn, and each fit is remembered.
 void FitText(const Text& text, const ScreenBox& box, float pixelsPerUnit, TextStyle& style) {
   const float margin = text.fitMargin * pixelsPerUnit;
   const float room = box.size.x - 2.0f * margin;
   if (room < 1.0f) return;
-  TextStyle line = style;
-  line.wrapWidth = 0;
-  const auto full = TextRasterizer::Shared().Render(text.text, line);
-  if (!full || static_cast<float>(full->width) <= room) return;
-  const float scale = room / static_cast<float>(full->width);
-  if (!text.wrap || scale >= 0.75f || text.text.find(' ') == std::string::npos) {
-    style.pixelSize = std::max(1.0f, std::floor(style.pixelSize * scale));
+  const float height = std::max(1.0f, box.size.y - 0.5f * margin);
+  const bool mayWrap = text.wrap && text.text.find(' ') != std::string::npos;
+  static std::unordered_map<std::string, Fit> known;
+  std::string key = text.text;
+  for (const auto& part : {style.family, TextRasterizer::DefaultLanguage()}) key.append("\x1f").append(part);
+  key += fmt::format("\x1f{}\x1f{}\x1f{:.3f}\x1f{:.3f}\x1f{:.3f}", style.bold ? 1 : 0, mayWrap ? 1 : 0, style.pixelSize,
+                     room, height);
+  auto apply = [&](const Fit& fit) {
+    if (fit.pixelSize <= 0.0f) return;
+    style.pixelSize = fit.pixelSize;
+    if (fit.wrapped) style.wrapWidth = static_cast<int>(room);
+  };
+  if (auto it = known.find(key); it != known.end()) {
+    apply(it->second);
     return;
   }
-  const float height = std::max(1.0f, box.size.y - 0.5f * margin);
-  style.wrapWidth = static_cast<int>(room);
-  for (int i = 0; i < 6; ++i) {
-    const auto wrapped = TextRasterizer::Shared().Render(text.text, style);
-    if (!wrapped || (static_cast<float>(wrapped->height) <= height && static_cast<float>(wrapped->width) <= room + 2.0f)) {
-      return;
-    }
-    const float by = std::min(height / static_cast<float>(wrapped->height), 0.95f);
-    style.pixelSize = std::max(1.0f, std::floor(style.pixelSize * by));
-    if (style.pixelSize <= 1.0f) return;
+  if (known.size() >= 4096) known.clear();
+  Fit& fit = known[std::move(key)];
+
+  TextRasterizer& raster = TextRasterizer::Shared();
+  const float nominal = style.pixelSize;
+  TextStyle line = style;
+  line.wrapWidth = 0;
+  const float fullWidth = static_cast<float>(raster.Measure(text.text, line).width);
+  if (fullWidth <= room) return;  // drawn as set
+  auto lineFits = [&](float size) {
+    line.pixelSize = size;
+    return static_cast<float>(raster.Measure(text.text, line).width) <= room;
+  };
+  fit.pixelSize = std::max(1.0f, LargestFitting(nominal, nominal * room / fullWidth, lineFits));
+  if (mayWrap && fit.pixelSize < 0.75f * nominal) {
+    TextStyle wrapped = style;
+    wrapped.wrapWidth = static_cast<int>(room);
+    auto linesFit = [&](float size) {
+      wrapped.pixelSize = size;
+      const TextRasterizer::Extent e = raster.Measure(text.text, wrapped);
+      return !e.wordBroken && static_cast<float>(e.width) <= room && static_cast<float>(e.height) <= height;
+    };
+    const float size = linesFit(nominal) ? nominal : LargestFitting(nominal, nominal * 0.9f, linesFit);
+    if (size > fit.pixelSize) fit = {size, true};
   }
+  apply(fit);
+}
+
+// The style a text is drawn with in its box, fitted when it shrinks to fit.
+TextStyle FittedStyle(const Text& text, const ScreenBox& box, float pixelsPerUnit) {
+  TextStyle style = StyleOf(text, box, pixelsPerUnit);
+  if (text.shrinkToFit && style.pixelSize >= 1.0f) FitText(text, box, pixelsPerUnit, style);
+  return style;
 }
 
 void DrawText(Renderer& renderer, const Text& text, const Canvas& canvas, Color tint, CanvasMatrices& known) {
@@ -210,10 +268,10 @@ void DrawText(Renderer& renderer, const Text& text, const Canvas& canvas, Color 
   if (!rt || text.text.empty()) return;
   const glm::mat4 m = CanvasMatrixIn(rt->gameObject(), known);
   const ScreenBox box = BoxOf(*rt, canvas, m);
-  TextStyle style = StyleOf(text, box, PixelsPerUnit(m, canvas));
+  if (Multiply(text.color, tint).a <= 0.0f) return;
+  TextStyle style = FittedStyle(text, box, PixelsPerUnit(m, canvas));
   style.color = Multiply(text.color, tint);
-  if (style.color.a <= 0.0f || style.pixelSize < 1.0f) return;
-  if (text.shrinkToFit) FitText(text, box, PixelsPerUnit(m, canvas), style);
+  if (style.pixelSize < 1.0f) return;
   TextVerticalAnchor vAnchor;
   const glm::vec2 origin = TextOrigin(text, box, vAnchor);
   renderer.DrawText(text.text, style, origin, vAnchor);
@@ -280,6 +338,15 @@ void DrawCanvases(Engine& engine, Renderer& renderer) {
       }
     });
   }
+}
+
+TextStyle DrawnTextStyle(const Text& text) {
+  const RectTransform* rt = text.rectTransform();
+  const Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+  if (!canvas) return StyleOf(text, ScreenBox{}, 1.0f);
+  CanvasMatrices known;
+  const glm::mat4 m = CanvasMatrixIn(rt->gameObject(), known);
+  return FittedStyle(text, BoxOf(*rt, *canvas, m), PixelsPerUnit(m, *canvas));
 }
 
 // ---------------------------------------------------------------- UiSystem

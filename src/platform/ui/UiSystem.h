@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/core/Engine.h"
+#include "platform/render/TextRasterizer.h"
 #include "platform/ui/EventSystem.h"
 
 namespace orb {
@@ -52,5 +53,11 @@ class UiSystem : public EngineSystem {
 
 // Draws every active canvas of the engine into the renderer's picture.
 void DrawCanvases(Engine& engine, Renderer& renderer);
+
+class Text;
+// The style a text is drawn with on the current screen (Canvas::ScreenSize):
+// its size in pixels, fitted to its rectangle when it shrinks to fit, and its
+// wrap width. Its colour is the text's own, without a button's tint.
+TextStyle DrawnTextStyle(const Text& text);
 
 }  // namespace orb::ui

@@ -3,6 +3,7 @@
 #include "platform/core/Engine.h"
 #include "platform/render/Input.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/TextRasterizer.h"
 #include "platform/ui/UiBuilder.h"
 #include "platform/ui/UiSystem.h"
 
@@ -116,6 +117,64 @@ TEST_F(UiDrawTest, AShrinkToFitLabelStaysInsideItsRectangle) {
   EXPECT_GE(twoLines.top, 149);
   EXPECT_LE(twoLines.bottom, 211);
   EXPECT_GT(twoLines.bottom - twoLines.top, 2 * (oneLine.bottom - oneLine.top));
+}
+
+// A shrunk label takes the largest whole pixel size at which its text fits
+// the room (the rectangle less the margin on each side): on one line, or, for
+// a wrapping label that one line would shrink below three quarters, on lines
+// within the rectangle's height with no word broken, whichever is larger.
+TEST(UiFit, AShrunkLabelTakesTheLargestSizeItsRectangleAllows) {
+  struct Case {
+    const char* text;
+    glm::ivec2 screen;
+    glm::vec2 rect;  // canvas units
+    float size, margin;
+    bool wrap;
+    int lines;  // as fitted; 0: drawn as set
+  };
+  const Case cases[] = {
+      // The second word alone is a little wider than the room at the set size.
+      {"Политика конфиденциальности", {1280, 720}, {340, 76}, 24, 20, true, 2},
+      {"Политика конфиденциальности", {1920, 1080}, {340, 76}, 24, 20, true, 2},
+      {"RÉCUPÉRER", {1280, 720}, {142, 68}, 24, 4, false, 1},
+      {"RÉCUPÉRER", {1280, 720}, {142, 68}, 24, 4, true, 1},  // one word never wraps
+      {"Atendimento ao cliente", {1920, 1080}, {340, 76}, 24, 20, true, 1},
+      {"Politique de confidentialité", {1280, 720}, {340, 76}, 24, 20, true, 1},  // keeps 3/4 on one line
+      {"ABC DEF ABC DEF ABC DEF", {1280, 720}, {300, 40}, 36, 0, true, 1},      // no room for two lines
+      {"COLLECT", {1280, 720}, {142, 68}, 24, 4, false, 0},
+  };
+  TextRasterizer& raster = TextRasterizer::Shared();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.screen.y));
+    Canvas::SetScreenSize(c.screen);
+    Engine engine;
+    GameObject& canvas = CreateCanvas(engine, "Canvas");
+    Text& label = CreateLabel(canvas, "Label", RectDef::At({0.5f, 0.5f}, {0, 0}, c.rect), c.text, c.size);
+    label.bold = true;
+    label.wrap = c.wrap;
+    label.shrinkToFit = true;
+    label.fitMargin = c.margin;
+    const float unit = static_cast<float>(c.screen.y) / 1080.0f;
+    const float room = (c.rect.x - 2.0f * c.margin) * unit, height = (c.rect.y - 0.5f * c.margin) * unit;
+    const TextStyle fitted = DrawnTextStyle(label);
+    if (c.lines == 0) {
+      EXPECT_FLOAT_EQ(fitted.pixelSize, c.size * unit);
+      continue;
+    }
+    auto fits = [&](float size) {  // in the fitted layout: one line, or wrapped in the room
+      TextStyle style = fitted;
+      style.pixelSize = size;
+      if (c.lines == 1) style.wrapWidth = 0;
+      const TextRasterizer::Extent e = raster.Measure(c.text, style);
+      return static_cast<float>(e.width) <= room && static_cast<float>(e.height) <= (c.lines == 1 ? 1e6f : height) &&
+             !e.wordBroken;
+    };
+    EXPECT_LT(fitted.pixelSize, c.size * unit);
+    EXPECT_TRUE(fits(fitted.pixelSize)) << fitted.pixelSize;
+    EXPECT_FALSE(fits(fitted.pixelSize + 1.0f)) << fitted.pixelSize;
+    EXPECT_EQ(raster.Measure(c.text, fitted).lines, c.lines) << fitted.pixelSize;
+  }
+  Canvas::SetScreenSize({1920, 1080});
 }
 
 TEST_F(UiDrawTest, DisabledButtonDrawsWithItsDisabledTint) {
