@@ -144,7 +144,15 @@ BlobImages BuildBlob(GameObject& parent, const SceneArt& art, glm::vec2 at, floa
 
 constexpr glm::vec2 kSkinCell{300.0f, 330.0f};
 constexpr glm::vec2 kFontCell{380.0f, 300.0f};
-constexpr glm::vec2 kDayCell{190.0f, 300.0f};
+// A day of the daily bonus: wide enough for the longest collect caption
+// (French "RÉCUPÉRER") at its full size, narrower when so many days share the
+// panel that it would leave the reference width (1920 units).
+constexpr glm::vec2 kDayCell{216.0f, 300.0f};
+constexpr float kDayGap = 22.0f;
+glm::vec2 DayCell(size_t days) {
+  const float share = (1880.0f - 120.0f) / static_cast<float>(std::max<size_t>(days, 1)) - kDayGap;
+  return {std::min(kDayCell.x, share), kDayCell.y};
+}
 
 // The parts every shop item has: body button, number, lock, buy button
 // with coin and price, and the hidden social button.
@@ -209,22 +217,22 @@ ItemInShop& BuildFontItem(GameObject& parent, const MenuData& data) {
   return item;
 }
 
-DailyBonusItem& BuildDayItem(GameObject& parent) {
+DailyBonusItem& BuildDayItem(GameObject& parent, glm::vec2 cell) {
   Engine::BuildScope scope(parent.engine());
-  GameObject& root = ui::CreateRect(parent, "Day", Centre({0, 0}, kDayCell)).gameObject();
+  GameObject& root = ui::CreateRect(parent, "Day", Centre({0, 0}, cell)).gameObject();
   ui::Image& background = ui::CreateImage(root, "Background", RectDef::Stretched(), "ui/panel", kDayBody);
   Sliced(background);
   auto& day = root.AddComponent<DailyBonusItem>();
   day.background = &background;
-  Text& header = Label(root, "Header", At({0.5f, 1}, {0, -22}, {kDayCell.x - 16, 50}), "", 34);
+  Text& header = Label(root, "Header", At({0.5f, 1}, {0, -22}, {cell.x - 16, 50}), "", 34);
   header.bold = true;
   header.wrap = false;
   day.dayHeaderText = &header;
   Passive(ui::CreateImage(root, "Coin", Centre({0, 28}, {80, 80}), "ui/coin")).preserveAspect = true;
-  Text& coins = Label(root, "Coins", Centre({0, -48}, {kDayCell.x - 16, 50}), "", 38);
+  Text& coins = Label(root, "Coins", Centre({0, -48}, {cell.x - 16, 50}), "", 38);
   coins.bold = true;
   day.coinText = &coins;
-  Button& collect = TextButton(root, "CollectButton", At({0.5f, 0}, {0, 14}, {kDayCell.x - 24, 68}), "ui/button_green",
+  Button& collect = TextButton(root, "CollectButton", At({0.5f, 0}, {0, 14}, {cell.x - 24, 68}), "ui/button_green",
                                "COLLECT", 24);
   collect.onClick.AddListener([&day] { day.ClickCollectButton(); });
   day.collectButton = &collect;
@@ -509,7 +517,8 @@ void BuildRateUs(MenuUIManager& menu, GameObject& canvas) {
          "ui/star")
         .onClick.AddListener([&menu, goStore] { menu.ClickRateStarButton(goStore); });
   }
-  TextButton(card, "RateButton", At({0.5f, 0}, {0, 95}, {360, 110}), "ui/button_green", "RATE", 54)
+  // Wide enough for the Turkish "DEĞERLENDİR" at nearly its full size.
+  TextButton(card, "RateButton", At({0.5f, 0}, {0, 95}, {440, 110}), "ui/button_green", "RATE", 54)
       .onClick.AddListener([&menu] { menu.ClickRateUsButton(); });
   menu.rateUsPanel = p.panel;
 }
@@ -526,16 +535,17 @@ void BuildNotice(MenuUIManager& menu, GameObject& canvas) {
 
 void BuildDailyBonus(MenuUIManager& menu, GameObject& canvas, const MenuData& data) {
   const size_t days = data.dailyBonusPrices.size();
-  const float width = std::max(900.0f, static_cast<float>(days) * (kDayCell.x + 22.0f) + 120.0f);
+  const glm::vec2 cell = DayCell(days);
+  const float width = std::max(900.0f, static_cast<float>(days) * (cell.x + kDayGap) + 120.0f);
   const PanelParts p = Panel(canvas, "DailyBonusPanel", {width, 560}, "DAILY BONUS");
-  GameObject& content = ui::CreateRect(*p.card, "Content", Centre({0, -40}, {width - 80, kDayCell.y})).gameObject();
+  GameObject& content = ui::CreateRect(*p.card, "Content", Centre({0, -40}, {width - 80, cell.y})).gameObject();
   auto& grid = content.AddComponent<ui::GridLayout>();
   grid.columns = static_cast<int>(days);
-  grid.cell = kDayCell;
-  grid.spacing = {22.0f, 0.0f};
+  grid.cell = cell;
+  grid.spacing = {kDayGap, 0.0f};
   menu.dailyBonusContent = &content;
   menu.dailyBonusPrices = data.dailyBonusPrices;
-  menu.dailyBonusItemTemplate = [](GameObject& parent) -> DailyBonusItem& { return BuildDayItem(parent); };
+  menu.dailyBonusItemTemplate = [cell](GameObject& parent) -> DailyBonusItem& { return BuildDayItem(parent, cell); };
   menu.dailyBonusPanel = p.panel;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/render/TextRasterizer.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
 
 namespace orb::test {
 
@@ -99,6 +100,52 @@ TEST_F(MenuLayout, IconCaptionsHangBelowTheirButtonsInEveryLanguage) {
                                         << ", the button ends at " << edge.min.y;
     }
   }
+}
+
+
+// The longest translations of the daily bonus's collect button (French) and
+// the privacy-policy button (Russian, on two lines) keep nearly their set
+// size at 1280 x 720, and no label that shrinks to fit, in any language and
+// on either screen, loses more than a quarter of its size.
+TEST_F(MenuLayout, ButtonLabelsStayNearTheirSetSizeInEveryLanguage) {
+  BuildMenu();
+  // The fitted size and the size the label would have without fitting, in pixels.
+  auto sizes = [](ui::Text& text) {
+    const float fitted = ui::DrawnTextStyle(text).pixelSize;
+    text.shrinkToFit = false;
+    const float set = ui::DrawnTextStyle(text).pixelSize;
+    text.shrinkToFit = true;
+    return std::pair{fitted, set};
+  };
+  ui::Canvas::SetScreenSize({1280, 720});
+  const struct {
+    const char* language;
+    const char* path;
+  } longest[] = {{"French", "Day1/CollectButton"}, {"Russian", "PrivacyPolicyButton"}};
+  for (const auto& l : longest) {
+    SCOPED_TRACE(l.language);
+    ASSERT_TRUE(Localization::SetCurrentLanguage(l.language));
+    GameObject* button = Object(l.path);
+    ASSERT_NE(button, nullptr);
+    ui::Text* label = button->GetComponentInChildren<ui::Text>(true);
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->shrinkToFit);
+    const auto [fitted, set] = sizes(*label);
+    EXPECT_GE(fitted, 0.9f * set) << label->text;
+  }
+  for (const glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(1920, 1080)}) {
+    ui::Canvas::SetScreenSize(screen);
+    for (const std::string& language : Localization::LanguageNames()) {
+      ASSERT_TRUE(Localization::SetCurrentLanguage(language));
+      for (ui::Text* text : ui::Text::AllTexts()) {
+        if (!text->shrinkToFit || text->text.empty()) continue;
+        const auto [fitted, set] = sizes(*text);
+        EXPECT_GE(fitted, 0.75f * set) << language << " " << text->gameObject().name << " \"" << text->text
+                                                 << "\" at " << screen.y;
+      }
+    }
+  }
+  ui::Canvas::SetScreenSize({1920, 1080});
 }
 
 }  // namespace orb::test
