@@ -110,7 +110,15 @@ void FarmManager::SpawnPortals() {
 // ---------------------------------------------------------------- recycling
 
 void FarmManager::CheckFoods() {
-  for (GameObject* food : inActiveFoods) {
+  // Hundreds of items at a time in a big arena, each out of the cache: their
+  // lines are asked for a few items ahead (GameObject::PrefetchObject).
+  constexpr size_t kObjectAhead = 8, kListsAhead = 4, kComponentsAhead = 2;
+  const size_t count = inActiveFoods.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kObjectAhead < count) inActiveFoods[i + kObjectAhead]->PrefetchObject();
+    if (i + kListsAhead < count) inActiveFoods[i + kListsAhead]->PrefetchLists();
+    if (i + kComponentsAhead < count) inActiveFoods[i + kComponentsAhead]->PrefetchComponents();
+    GameObject* food = inActiveFoods[i];
     if (food->activeSelf()) continue;
     food->transform.SetLocalPosition(glm::vec3(FullAreaSpot(), 0.0f));
     food->SetActive(true);

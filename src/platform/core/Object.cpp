@@ -8,6 +8,7 @@
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/Prefetch.h"
 
 namespace orb {
 
@@ -180,6 +181,24 @@ void GameObject::SetParent(GameObject* parent, bool keepWorld) {
   if (now != activeInHierarchy_) RefreshHierarchy(changed);
   engine_.AfterHierarchyChange(changed);
   engine_.ReturnChangeList();
+}
+
+void GameObject::PrefetchObject() const {
+  // The transform, the activity and the two lists' heads.
+  PrefetchLine(this);
+  PrefetchLine(&activeInHierarchy_);
+  PrefetchLine(&children_);
+  PrefetchLine(&components_ + 1);
+}
+
+void GameObject::PrefetchLists() const {
+  if (!children_.empty()) PrefetchLine(children_.data());
+  if (!components_.empty()) PrefetchBytes(components_.data(), static_cast<unsigned>(components_.size() * sizeof(components_[0])));
+}
+
+void GameObject::PrefetchComponents() const {
+  // A component's flags, idle mark and routine count sit in its first 56 bytes.
+  for (const auto& c : components_) PrefetchBytes(c.get(), sizeof(Component));
 }
 
 GameObject* GameObject::Find(std::string_view path) const {

@@ -293,6 +293,14 @@ class GameObject {
   std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
 
+  // Hints for a walk that changes the activity of many objects, a few
+  // objects ahead of it, in three stages (each reads what the one before
+  // asked for): the object itself, its lists of children and components,
+  // the components. They change nothing.
+  void PrefetchObject() const;
+  void PrefetchLists() const;
+  void PrefetchComponents() const;
+
   Engine& engine() const { return engine_; }
   bool IsDestroyed() const { return destroyed_; }
   // Kept when another scene is loaded (root objects only; children follow).
