@@ -14,6 +14,7 @@
 #include "menu/ProfileKeys.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
+#include "platform/core/Prefetch.h"
 #include "platform/core/Random.h"
 #include "platform/core/Stats.h"
 #include "platform/ui/Selectable.h"
@@ -212,6 +213,25 @@ void PlayerController::UpdateMe() {
   CheckPlayerType();
   CheckPlayerSize();
   CheckCrown();
+}
+
+void PlayerController::PrefetchOwnFields() const {
+  // The component's own head (its object) through the last per-frame field.
+  const char* self = reinterpret_cast<const char*>(this);
+  const char* last = reinterpret_cast<const char*>(&hullObject_ + 1);
+  PrefetchBytes(self, static_cast<unsigned>(last - self));
+}
+
+void PlayerController::PrefetchParts() const {
+  const GameObject& root = gameObject();
+  PrefetchBytes(&root, sizeof(Transform) + 24);  // the transform, the parent and the activity
+  if (characterTransform) PrefetchLine(&characterTransform->transform);
+  if (eyeRenderer == eyeSeen_) PrefetchLine(eyeTransform_);
+  if (thornRenderer) PrefetchLine(thornRenderer);
+  if (crownRenderer) PrefetchLine(crownRenderer);
+  if (teethsTransform) PrefetchLine(&teethsTransform->transform);
+  if (circleCollider == hullSeen_) PrefetchLine(hullObject_);
+  if (aiController) PrefetchBytes(aiController, sizeof(AiController) / 2 + 64);
 }
 
 void PlayerController::CheckCharacterType() {

@@ -183,6 +183,12 @@ class PlayerController : public Component, public PlayerSettings {
   // ---------------------------------------------------------------- per frame
   // Called by UpdateManager only, while the player is active.
   void UpdateMe();
+  // What UpdateMe reads, asked for ahead of the walk over every blob: first
+  // the controller's own per-frame fields (which hold the part pointers),
+  // then the parts those fields name. Hints only: nothing changes, and the
+  // first stage reads nothing.
+  void PrefetchOwnFields() const;
+  void PrefetchParts() const;
 
   // ---------------------------------------------------------------- mass rules
   // Speed and labels after a change of mass.

@@ -12,7 +12,14 @@ void UpdateManager::Initialize() {
 
 void UpdateManager::Update() {
   if (!isInit) return;
-  for (PlayerController* player : playerList) {
+  // Hundreds of blobs whose parts are mostly out of the cache: each blob's
+  // lines are asked for in stages a few blobs ahead (PrefetchOwnFields).
+  constexpr size_t kOwnAhead = 8, kPartsAhead = 4;
+  const size_t count = playerList.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + kOwnAhead < count) playerList[i + kOwnAhead]->PrefetchOwnFields();
+    if (i + kPartsAhead < count) playerList[i + kPartsAhead]->PrefetchParts();
+    PlayerController* player = playerList[i];
     if (player->gameObject().activeInHierarchy()) player->UpdateMe();
   }
 }
