@@ -6,6 +6,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/ObjectArena.h"
+#include "platform/core/Prefetch.h"
 #include "platform/core/Time.h"
 
 // Sections: engine lifetime · objects · build scopes · scenes · frame ·
@@ -666,6 +667,12 @@ void Engine::CancelCallsOf(Component& component, std::string_view name, bool all
   }
 }
 
+namespace {
+// How far the timed-call walk asks ahead: the calls of a lane, the calls'
+// owners, the owners' objects.
+constexpr size_t kCallsAhead = 8, kOwnersAhead = 4, kObjectsAhead = 2;
+}  // namespace
+
 void Engine::RunTimedCalls() {
   // The calls due now, in order of due time then registration, taken out
   // first: calls registered by the walk wait for the next frame.
@@ -684,6 +691,10 @@ void Engine::RunTimedCalls() {
     if (!first || first->due > time_ + 1e-9) break;
     std::unique_ptr<TimedCall> call;
     if (from) {
+      // The lane's later calls are taken out in this order: ask ahead for them.
+      if (const size_t ahead = from->head + kCallsAhead; ahead < from->entries.size()) {
+        PrefetchLine(from->entries[ahead].call.get());
+      }
       call = std::move(from->entries[from->head++].call);
       if (from->Empty()) {
         from->entries.clear();
@@ -708,7 +719,13 @@ void Engine::RunTimedCalls() {
   }
   // Entries live until the walk ends, so a call may register or cancel others
   // (itself included) while it runs. Index loop: the walk never adds to the list.
+  // The owners a few calls ahead are asked for, and their objects nearer.
   for (size_t i = 0; i < dueCalls_.size(); ++i) {
+    if (i + kOwnersAhead < dueCalls_.size()) PrefetchBytes(dueCalls_[i + kOwnersAhead]->owner, 128);
+    if (i + kObjectsAhead < dueCalls_.size()) {
+      const Component* owner = dueCalls_[i + kObjectsAhead]->owner;
+      if (!owner->destroyed_) PrefetchBytes(owner->object_, sizeof(Transform) + 24);
+    }
     TimedCall* call = dueCalls_[i].get();
     if (call->cancelled) continue;
     ++timedCallsRun_;
