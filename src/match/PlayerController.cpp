@@ -340,7 +340,12 @@ void PlayerController::CheckCameraSize() {
   gm->mainCamera->orthographicSize = MoveTowards(gm->mainCamera->orthographicSize, target, step);
 }
 
-void PlayerController::CheckSkill() { currentSkill = static_cast<SkillType>(Prefs::GetInt(profile::kSkill)); }
+void PlayerController::CheckSkill() {
+  // Only the user's speed reads the skill; an AI's life does not ask the
+  // profile store (a query of its own on every rebirth).
+  if (playerType != PlayerType::Player) return;
+  currentSkill = static_cast<SkillType>(Prefs::GetInt(profile::kSkill));
+}
 
 void PlayerController::CheckCrown() {
   const bool circle = currentCharacterType == CharacterType::Circle;

@@ -109,7 +109,7 @@ class PlayerController : public Component, public PlayerSettings {
   Collider* thisCollider = nullptr;
   bool isGhostEndAnim = false;
   bool inPortal = false;
-  SkillType currentSkill = SkillType::Beginner;
+  SkillType currentSkill = SkillType::Beginner;  // the profile's skill; the user's blob only
   std::vector<SpriteRenderer*> teethRenderers;
   LayerMask foodLayerMask = 0;
   PolygonCollider2D* ghostCollider = nullptr;

@@ -3,6 +3,8 @@
 #include <limits>
 
 #include "GameFixture.h"
+#include "menu/ProfileKeys.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Camera.h"
 #include "platform/render/SpriteRenderer.h"
@@ -72,6 +74,22 @@ TEST_F(PlayerRules, UserSpeedCarriesTheSkillFactorEvenWhenDead) {
   user.currentMovementSpeed = 0.0f;
   user.CheckInfo();
   EXPECT_FLOAT_EQ(user.currentMovementSpeed, 0.0f);
+}
+
+TEST_F(PlayerRules, ALifeTakesTheProfilesSkillForTheUsersBlob) {
+  // Read at every start of a life, so a skill changed in the menu counts
+  // from the next life on; the speed picks it up at its next mass change.
+  PlayerController& user = User();
+  for (const auto skill : {PlayerController::SkillType::Normal, PlayerController::SkillType::Beginner}) {
+    SCOPED_TRACE(static_cast<int>(skill));
+    Prefs::SetInt(profile::kSkill, static_cast<int32_t>(skill));
+    user.Initialize();
+    EXPECT_EQ(user.currentSkill, skill);
+    user.startMovementSpeed = 110.0f;
+    user.currentMass = 100;
+    user.CheckInfo();
+    EXPECT_FLOAT_EQ(user.currentMovementSpeed, skill == PlayerController::SkillType::Normal ? 114.374f : 125.164f);
+  }
 }
 
 TEST_F(PlayerRules, HeadingAngles) {
