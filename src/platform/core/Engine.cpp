@@ -30,18 +30,20 @@ struct detail::TimedCall {
   static void* operator new(std::size_t bytes) { return object_arena::Allocate(bytes); }
   static void operator delete(void* block, std::size_t bytes) noexcept { object_arena::Release(block, bytes); }
 
+  // What taking a due call out and firing it reads comes first, in one
+  // cache line with the function; the owner's list and the name after.
   Component* owner;
+  double due;
+  uint64_t seq;
+  float period;  // repeating calls only; 0 fires on every frame
+  bool repeating;
+  bool cancelled = false;  // cancelled or spent: no longer listed under its owner
+  bool inHeap = false;     // false while taken out for a walk
+  std::function<void()> fn;
   // The owner's other pending calls (Component::calls_).
   TimedCall* prevOfOwner = nullptr;
   TimedCall* nextOfOwner = nullptr;
   std::string name;
-  double due;
-  float period;  // repeating calls only; 0 fires on every frame
-  bool repeating;
-  std::function<void()> fn;
-  uint64_t seq;
-  bool cancelled = false;  // cancelled or spent: no longer listed under its owner
-  bool inHeap = false;     // false while taken out for a walk
 };
 
 namespace {
