@@ -413,19 +413,21 @@ void PhysicsWorld::AheadOfSync(const Collider* c, int stage) const {
 void PhysicsWorld::AheadOfCollide(const Collider* c, int stage) {
   switch (stage) {
     case 0:  // the record
-      Prefetch(&c->attachedRigidbody_);
+      Prefetch(&c->body_);
       Prefetch(&c->candidates_);
       break;
     case 1:  // what it points to
-      if (c->attachedRigidbody_) Prefetch(&c->attachedRigidbody_->body_);
+      Prefetch(c->body_);
       Prefetch(c->fixtures_.data());
       Prefetch(c->candidates_.data());
       Prefetch(c->touching_.data());
       break;
-    default:  // and one hop further
-      if (c->attachedRigidbody_) Prefetch(c->attachedRigidbody_->body_);
+    case 2:  // one hop further
       if (!c->fixtures_.empty()) Prefetch(c->fixtures_.front());
       if (!c->candidates_.empty()) Prefetch(c->candidates_.front().near.data());
+      break;
+    default:  // and the first fixture's shape
+      if (!c->fixtures_.empty()) Prefetch(c->fixtures_.front()->GetShape());
       break;
   }
 }
@@ -800,16 +802,18 @@ void PhysicsWorld::CollideCircles() {
   const std::vector<Collider*>& attached = state_->attached;
   const size_t count = attached.size();
   for (size_t ci = 0; ci < count; ++ci) {
-    if (ci + 6 < count) AheadOfCollide(attached[ci + 6], 0);
-    if (ci + 3 < count) AheadOfCollide(attached[ci + 3], 1);
-    if (ci + 1 < count) AheadOfCollide(attached[ci + 1], 2);
+    if (ci + 8 < count) AheadOfCollide(attached[ci + 8], 0);
+    if (ci + 5 < count) AheadOfCollide(attached[ci + 5], 1);
+    if (ci + 2 < count) AheadOfCollide(attached[ci + 2], 2);
+    if (ci + 1 < count) AheadOfCollide(attached[ci + 1], 3);
     Collider* c = attached[ci];
-    const Rigidbody2D* rb = c->attachedRigidbody_;
-    if (!rb || !rb->body_) {
+    // A collider on a body keeps Box2D's body of its Rigidbody2D (both are
+    // let go together), so the component itself is not read.
+    const b2Body* body = c->attachedRigidbody_ ? c->body_ : nullptr;
+    if (!body) {
       c->candidates_.clear();
       continue;
     }
-    const b2Body* body = rb->body_;
     // Box2D makes no contact of a static circle and a body that is not
     // dynamic; a sleeping body's contacts keep their state. Either way its
     // candidates miss this step's changes.
@@ -889,7 +893,11 @@ void PhysicsWorld::CollideCircles() {
             const b2Vec2 centre(n.x, n.y);
             const bool touching = circle ? CirclesTouch(ca, shape->m_radius, centre, n.r)
                                          : ShapeTouchesCircle(shape, child, xf, centre, n.r);
-            if (touching) now.push_back(Touch{part, n.slot, n.gen});
+            if (touching) {
+              // Most touches begin: their pool records are read below.
+              Prefetch(&g.pool[n.slot]);
+              now.push_back(Touch{part, n.slot, n.gen});
+            }
           }
         }
       }
