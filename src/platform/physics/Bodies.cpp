@@ -448,10 +448,14 @@ void Collider::CaptureState() {
     chain_.reset();
     return;
   }
+  CaptureChain();
+}
+
+void Collider::CaptureChain() {
   if (!chain_) chain_ = std::make_unique<AttachedChain>();
   chain_->nodes.clear();
   const GameObject* bodyObject = attachedRigidbody_ ? &attachedRigidbody_->gameObject() : nullptr;
-  for (const GameObject* o = &self; o && o != bodyObject; o = o->Parent()) {
+  for (const GameObject* o = &gameObject(); o && o != bodyObject; o = o->Parent()) {
     chain_->nodes.push_back({o, o->transform.localPosition(), o->transform.localRotation(), o->transform.localScale()});
   }
   if (bodyObject) chain_->bodyObjectScale = bodyObject->transform.localScale();
@@ -542,8 +546,11 @@ void Collider::SyncBeforeStep() {
   }
   RefreshBoxes(body_, fixtures_);
   // No query index mark: the step about to run marks every layer with a
-  // member on a body, and no query comes before it ends.
-  CaptureState();
+  // member on a body, and no query comes before it ends. Its parent and
+  // layer are as captured (checked above), and a collider on a body is
+  // checked through its chain, never its watch: only the chain is taken
+  // anew.
+  CaptureChain();
 }
 
 void Collider::TouchQueryIndex() {

@@ -208,6 +208,7 @@ class Collider : public Component, private TransformWatcher {
   void ForgetBody();
   ShapeFrame ComputeFrame() const;
   void CaptureState();
+  void CaptureChain();  // a collider on a body: its chain of nodes alone
   // The fixture boxes changed: the query index of this collider's layer, and
   // of every collider on the same body, is out of date.
   void TouchQueryIndex();

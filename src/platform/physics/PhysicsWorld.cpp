@@ -401,11 +401,19 @@ void PhysicsWorld::AheadOfSync(const Collider* c, int stage) const {
       }
       Prefetch(&c->gameObject());
       if (c->attachedRigidbody_) Prefetch(&c->attachedRigidbody_->gameObject());
-      Prefetch(c->chain_.get());
+      if (const AttachedChain* chain = c->chain_.get()) {
+        // The chain with its frame memo spans several lines, all read by a
+        // collider that changed.
+        const char* p = reinterpret_cast<const char*>(chain);
+        for (size_t at = 0; at < sizeof(AttachedChain); at += 64) Prefetch(p + at);
+      }
+      Prefetch(c->fixtures_.data());
       break;
     default:  // and one hop further
       if (c->chain_ && !c->chain_->nodes.empty()) Prefetch(c->chain_->nodes.data());
       if (const GameObject* parent = c->gameObject().Parent()) Prefetch(parent);
+      if (!c->fixtures_.empty()) Prefetch(c->fixtures_.front());
+      if (c->body_) Prefetch(c->body_);
       break;
   }
 }
