@@ -896,15 +896,31 @@ void PhysicsWorld::CollideCircles() {
           }
           const float tight[4] = {box.lowerBound.x, box.lowerBound.y, box.upperBound.x, box.upperBound.y};
           const uint32_t part = PartOf(fi, child);
-          for (const NearCircle& n : cc.near) {
-            if ((n.layerBit & mask) == 0 || !Reaches(n.x, n.y, n.r, tight, kCircleMargin)) continue;
-            const b2Vec2 centre(n.x, n.y);
-            const bool touching = circle ? CirclesTouch(ca, shape->m_radius, centre, n.r)
-                                         : ShapeTouchesCircle(shape, child, xf, centre, n.r);
-            if (touching) {
-              // Most touches begin: their pool records are read below.
-              Prefetch(&g.pool[n.slot]);
-              now.push_back(Touch{part, n.slot, n.gen});
+          if (circle) {
+            // A circle part decides each copy by its layer, its box and the
+            // exact test all at once, without a branch for each (they go
+            // either way from one copy to the next); only a touch branches.
+            const float radius = shape->m_radius;
+            for (const NearCircle& n : cc.near) {
+              // Reaches, with its tests combined bit by bit.
+              const float r = n.r + kCircleMargin;
+              const bool reaches = !((n.x + r < tight[0]) | (n.y + r < tight[1]) | (n.x - r > tight[2]) |
+                                     (n.y - r > tight[3]));
+              const bool touching =
+                  ((n.layerBit & mask) != 0) & reaches & CirclesTouch(ca, radius, b2Vec2(n.x, n.y), n.r);
+              if (touching) {
+                // Most touches begin: their pool records are read below.
+                Prefetch(&g.pool[n.slot]);
+                now.push_back(Touch{part, n.slot, n.gen});
+              }
+            }
+          } else {
+            for (const NearCircle& n : cc.near) {
+              if ((n.layerBit & mask) == 0 || !Reaches(n.x, n.y, n.r, tight, kCircleMargin)) continue;
+              if (ShapeTouchesCircle(shape, child, xf, b2Vec2(n.x, n.y), n.r)) {
+                Prefetch(&g.pool[n.slot]);
+                now.push_back(Touch{part, n.slot, n.gen});
+              }
             }
           }
         }
