@@ -327,6 +327,7 @@ struct WorldState {
   std::vector<Collider*> syncScratch;
   std::array<QueryLayer, kLayerCount> queryLayers;
   std::vector<uint32_t> queryFill;
+  std::vector<uint32_t> queryLive;  // a build's live entries, by place
   std::unordered_map<uint64_t, b2Body*> staticCells;  // by cell key
   // How many Rigidbody2D components with a live body each object holds: a
   // collider being built looks up its chain here and asks an object for its

@@ -1142,12 +1142,17 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
     for (Collider* c : q.members) ListEntries(q, *c);
   }
   const std::vector<OwnCircle>& pool = state_->circles.pool;
-  size_t live = 0;
+  // The live entries' places, listed once: the entries left empty by members
+  // that left lie anywhere in the list, and testing each entry for one in
+  // every pass below mispredicted about as often as it found one.
+  std::vector<uint32_t>& live = state_->queryLive;
+  live.resize(entries.size());
+  size_t count = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (i + 8 < entries.size()) Prefetch(entries[i + 8].source);
     QueryEntry& e = entries[i];
     if (!e.collider) continue;
-    ++live;
+    live[count++] = static_cast<uint32_t>(i);
     if (e.source) {
       e.box = *e.source;
     } else {
@@ -1156,17 +1161,18 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
       e.box.upperBound = o.centre + b2Vec2(o.radius, o.radius);
     }
   }
-  if (live == 0) return;
-  bool first = true;
-  for (const QueryEntry& e : entries) {
-    if (!e.collider) continue;
-    q.lower = first ? e.box.lowerBound : b2Min(q.lower, e.box.lowerBound);
-    q.upper = first ? e.box.upperBound : b2Max(q.upper, e.box.upperBound);
-    first = false;
+  live.resize(count);
+  if (count == 0) return;
+  q.lower = entries[live[0]].box.lowerBound;
+  q.upper = entries[live[0]].box.upperBound;
+  for (size_t k = 1; k < count; ++k) {
+    const QueryEntry& e = entries[live[k]];
+    q.lower = b2Min(q.lower, e.box.lowerBound);
+    q.upper = b2Max(q.upper, e.box.upperBound);
   }
   const b2Vec2 size = q.upper - q.lower;
   // About one cell per entry: an empty cell costs a query as much as a full one.
-  const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(live))) + 1, 1, kQueryGridSide);
+  const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(count))) + 1, 1, kQueryGridSide);
   q.cell = std::max(std::max(size.x, size.y) / static_cast<float>(side), kQueryMinCell);
   q.nx = std::min(side, static_cast<int>(size.x / q.cell) + 1);
   q.ny = std::min(side, static_cast<int>(size.y / q.cell) + 1);
@@ -1175,8 +1181,8 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
   const auto cellOf = [&q](float v, float lower, int n) {
     return static_cast<uint16_t>(std::clamp(static_cast<int>((v - lower) / q.cell), 0, n - 1));
   };
-  for (QueryEntry& e : entries) {
-    if (!e.collider) continue;
+  for (const uint32_t i : live) {
+    QueryEntry& e = entries[i];
     e.x0 = cellOf(e.box.lowerBound.x, q.lower.x, q.nx);
     e.x1 = cellOf(e.box.upperBound.x, q.lower.x, q.nx);
     e.y0 = cellOf(e.box.lowerBound.y, q.lower.y, q.ny);
@@ -1189,11 +1195,10 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
   q.items.resize(q.start.back());
   std::vector<uint32_t>& fill = state_->queryFill;
   fill.assign(q.start.begin(), q.start.end() - 1);
-  for (size_t i = 0; i < entries.size(); ++i) {
+  for (const uint32_t i : live) {
     const QueryEntry& e = entries[i];
-    if (!e.collider) continue;
     for (int y = e.y0; y <= e.y1; ++y) {
-      for (int x = e.x0; x <= e.x1; ++x) q.items[fill[static_cast<size_t>(y * q.nx + x)]++] = static_cast<uint32_t>(i);
+      for (int x = e.x0; x <= e.x1; ++x) q.items[fill[static_cast<size_t>(y * q.nx + x)]++] = i;
     }
   }
 }
