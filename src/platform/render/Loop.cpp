@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -18,6 +20,16 @@ int RunWindowLoop(Engine& engine, Window& window, Renderer& renderer, const Loop
   bool shotFailed = false;
   const float firstFrame = 1.0f / std::max(engine.TargetFrameRate() > 0 ? engine.TargetFrameRate() : 60, 1);
   bool first = true;
+  // The frames after a new screen (a match starts, the menu comes back),
+  // timed for the debug log: the first is where the screen's texts and
+  // sprites are made, and the camera's zoom follows.
+  struct ScreenFrames {
+    uint64_t screen = 0;
+    int frames = -1;  // frames timed since the new screen; -1: none under way
+    double first = 0, firstTextures = 0, firstPresent = 0, worst = 0, worstTextures = 0, total = 0;
+    int worstAt = 0;
+  } timed;
+  const auto ms = [frequency](Uint64 from, Uint64 to) { return static_cast<double>(to - from) * 1000.0 / frequency; };
 
   while (!engine.QuitRequested()) {
     const Uint64 now = SDL_GetPerformanceCounter();
@@ -33,7 +45,37 @@ int RunWindowLoop(Engine& engine, Window& window, Renderer& renderer, const Loop
       shotFailed = !renderer.Screenshot(options.screenshotFile);
     }
     if (options.onFrame) options.onFrame(engine);
+    const Uint64 drawn = SDL_GetPerformanceCounter();
     renderer.Present();
+
+    if (engine.ScreenCount() != timed.screen) {
+      timed = {};
+      timed.screen = engine.ScreenCount();
+      timed.frames = 0;
+    }
+    if (timed.frames >= 0) {
+      const double ours = ms(now, drawn);
+      const double textures = std::chrono::duration<double, std::milli>(renderer.Stats().textureTime).count();
+      if (timed.frames == 0) {
+        timed.first = ours;
+        timed.firstTextures = textures;
+        timed.firstPresent = ms(drawn, SDL_GetPerformanceCounter());
+      } else {
+        timed.total += ours;
+        if (ours > timed.worst) {
+          timed.worst = ours;
+          timed.worstTextures = textures;
+          timed.worstAt = timed.frames;
+        }
+      }
+      if (++timed.frames == 61) {
+        Log::Debug("frames: new screen {}: first frame {:.1f} ms ({:.1f} ms textures, present {:.1f} ms); next 60 "
+                   "frames {:.1f} ms in all, worst {:.1f} ms at frame {} ({:.1f} ms textures)",
+                   timed.screen, timed.first, timed.firstTextures, timed.firstPresent, timed.total, timed.worst,
+                   timed.worstAt, timed.worstTextures);
+        timed.frames = -1;
+      }
+    }
 
     // Pace to the target rate. With working vsync the present above has
     // already waited and nothing is left to wait here; this also covers
