@@ -282,6 +282,11 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
   PhysicsWorld physics(engine);
   InputSystem input(engine, window->get());
   Renderer renderer(engine, **window);
+  // A zoom's size steps (the camera closing in on the player's blob as a
+  // match starts made up to 21 MB of textures in a second) are spread over
+  // frames: past 3 ms of texture work a frame, what shows an older size
+  // keeps it for a frame or two.
+  renderer.SetResizeBudget(std::chrono::milliseconds(3));
   ui::UiSystem ui(engine, &renderer, window->get());
   if (options.sample == "ui") {
     BuildSampleUi(engine);
@@ -337,8 +342,9 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
   // The text engine's font caches grow with every glyph and size drawn and
   // are bounded only by count. They are let go of when a match starts or
   // ends, or the scene changes, at most every two minutes: finding the fonts
-  // again costs the next frames tens of milliseconds, so it waits for a
-  // moment when the screen's texts are drawn anew anyway.
+  // again costs 1-2 ms a font and size, so it waits for a moment when the
+  // screen's texts are drawn anew anyway, and they are found again a few a
+  // frame.
   {
     auto inner = loop.onFrame;
     loop.onFrame = [inner, scene = -1, state = -1, last = SDL_GetTicks64()](Engine& e) mutable {
@@ -349,10 +355,15 @@ int RunWindowedGame(const Options& options, const EngineSettings& settings, unsi
       scene = e.ActiveSceneIndex();
       state = nowState;
       const Uint64 now = SDL_GetTicks64();
+      TextRasterizer& text = TextRasterizer::Shared();
       if (changed && now - last >= 120'000) {
-        TextRasterizer::Shared().ReleaseFonts();
+        text.ReleaseFonts();
         last = now;
       }
+      // The fonts drawn with before the release (and those the start-up
+      // queued) are found again two milliseconds a frame, not all in the
+      // frames that next draw them.
+      if (text.FontsToWarm() > 0) text.WarmFonts(2.0);
     };
   }
   // Every two seconds of a windowed session the allocator hands the free

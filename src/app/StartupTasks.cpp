@@ -9,6 +9,7 @@
 #include "adglue/StartupLoading.h"
 #include "platform/core/Log.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/TextRasterizer.h"
 #include "platform/render/TextureCache.h"
 #include "platform/services/Audio.h"
 #include "scenes/GameScene.h"
@@ -56,6 +57,30 @@ void AddStartupTasks(Renderer* renderer, const GameSceneData& data) {
                          }});
   }
   if (!renderer) return;
+  // The nameplates' fonts at the world-text sizes a match starts with: the
+  // first frame of the first match would otherwise choose them all at once
+  // (1-2 ms each, 20-30 of them).
+  auto families = std::make_shared<std::vector<std::string>>();
+  for (const SceneArt::Font& font : data.art.fonts) families->push_back(font.family);
+  auto queued = std::make_shared<bool>(false);
+  StartupLoading::Add({"fonts", 1.0f, [families, queued]() -> float {
+                         TextRasterizer& text = TextRasterizer::Shared();
+                         if (!*queued) {
+                           *queued = true;
+                           for (const std::string& family : *families) {
+                             for (int pixels = BucketPixels(20.0f); pixels <= BucketPixels(kMaxWorldTextPixels);
+                                  pixels = BucketPixels(static_cast<float>(pixels + 1))) {
+                               TextStyle style;
+                               style.family = family;
+                               style.pixelSize = static_cast<float>(pixels);
+                               style.bold = true;
+                               text.QueueWarmUp(style);
+                             }
+                           }
+                         }
+                         // A few milliseconds a frame keeps the notice's display moving.
+                         return text.WarmFonts(4.0) == 0 ? 1.0f : 0.5f;
+                       }});
   auto sprites = std::make_shared<std::vector<std::string>>();
   const SceneArt& art = data.art;
   for (const std::string* s : {&art.body, &art.ghost, &art.thorn, &art.tooth, &art.crown, &art.megaFood,

@@ -29,7 +29,6 @@ Color Lerp(const Color& a, const Color& b, float t) {
 
 // Keeps the current picture size while the needed one stays within a band
 // around it, so a slow zoom does not re-rasterise every few frames.
-constexpr float kMaxWorldTextPixels = 96.0f;
 
 int ChoosePixels(int current, float needed) {
   if (current > 0 && needed <= current * 1.25f && needed >= current * 0.7f) return current;
@@ -209,6 +208,7 @@ void Renderer::Render(float interpolation) {
   stats_ = {};
   if (renderer_ == nullptr) return;
   const TextureCache::Work texturesBefore = textures_->work();
+  frameWorkStart_ = texturesBefore.time;
   textures_->BeginFrame();
   const bool newScreen = engine_.ScreenCount() != screens_;
   screens_ = engine_.ScreenCount();
@@ -276,6 +276,10 @@ void Renderer::Render(float interpolation) {
   stats_.texturesMade = static_cast<int>(textures.made - texturesBefore.made);
   stats_.texturesDropped = static_cast<int>(textures.dropped - texturesBefore.dropped);
   stats_.textureTime = textures.time - texturesBefore.time;
+}
+
+bool Renderer::OverResizeBudget() const {
+  return resizeBudget_.count() > 0 && textures_->work().time - frameWorkStart_ >= resizeBudget_;
 }
 
 const Renderer::ParentFrame& Renderer::ParentOf(const GameObject& object, float alpha) {
@@ -364,6 +368,13 @@ void Renderer::DrawSpriteComponent(Drawable& d, const std::array<glm::vec2, 4>& 
   if (before != 0 && before != s.rasterPixels) textures_->ReleaseSprite(s.sprite, before);
   const CachedTexture* drawn =
       s.drawnPixels == s.rasterPixels && s.drawnSprite == s.sprite ? textures_->Find(s.drawnTexture) : nullptr;
+  if (drawn == nullptr && before != 0 && before != s.rasterPixels && s.drawnSprite == s.sprite &&
+      s.drawnPixels == before && OverResizeBudget()) {
+    // The size it drew last, scaled, for a frame or two (found, it is no
+    // longer released).
+    drawn = textures_->HeldSprite(s.sprite, before);
+    if (drawn != nullptr) s.rasterPixels = before;
+  }
   if (drawn == nullptr) {
     drawn = &textures_->Sprite(s.sprite, s.rasterPixels, &s.drawnTexture);
     s.drawnSprite = s.sprite;
@@ -390,6 +401,24 @@ void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
   // every size up to 512 pixels into the text engine's glyph caches, which
   // keep every glyph of every size they have drawn until they hold thousands.
   t.rasterPixels = ChoosePixels(t.rasterPixels, std::min(neededEm, kMaxWorldTextPixels));
+  // A text far off the picture is not rasterised: its quad lies within a box
+  // around the anchor that no text of its length exceeds (a glyph is at most
+  // 1.5 em wide per byte of UTF-8, a tab 8 of them, a line under 2 em tall),
+  // with its outline and the picture's margin. Of the 40-60 nameplates a
+  // match's first frame made, most were of blobs off the picture.
+  {
+    const float bytes = static_cast<float>(t.text.size() + 7 * std::count(t.text.begin(), t.text.end(), '\t'));
+    const float lines = 1.0f + static_cast<float>(std::count(t.text.begin(), t.text.end(), '\n'));
+    const float margin = 2.0f * std::max(t.outline, 0.0f) + 1.0f;
+    const float width = em * (1.5f * bytes + margin), height = em * (2.0f * lines + margin);
+    const float x0 = t.alignment == TextAlign::Left ? 0.0f : t.alignment == TextAlign::Right ? -width : -0.5f * width;
+    const std::array<glm::vec2, 4> bound = {f.ToScreen(m, x0, height), f.ToScreen(m, x0 + width, height),
+                                            f.ToScreen(m, x0 + width, -height), f.ToScreen(m, x0, -height)};
+    if (Offscreen(bound, f.size)) {
+      ++stats_.culled;
+      return;
+    }
+  }
   TextRenderer::Drawn& drawn = t.drawn;
   const CachedTexture* tex = nullptr;
   if (drawn.pixels == t.rasterPixels && drawn.text == t.text && drawn.fontFamily == t.fontFamily &&
@@ -407,21 +436,32 @@ void Renderer::DrawTextComponent(Drawable& d, const Frame& f) {
     style.outline = t.outline * static_cast<float>(t.rasterPixels);
     // Drawn white and tinted with the colour: a colour change costs no new picture.
     const std::string key = TextKey(t.text, style, t.rasterPixels);
-    if (key != t.drawnKey) {
-      if (!t.drawnKey.empty()) textures_->Release(t.drawnKey);
-      t.drawnKey = key;
+    // The same text at another size: over the frame's budget it draws the
+    // size it drew last, scaled, and makes this one in a later frame.
+    const bool resized = drawn.pixels > 0 && drawn.pixels != t.rasterPixels && drawn.text == t.text &&
+                         drawn.fontFamily == t.fontFamily && drawn.language == t.language &&
+                         drawn.alignment == t.alignment && drawn.bold == t.bold && drawn.outline == t.outline;
+    if (resized && key != t.drawnKey && OverResizeBudget()) {
+      tex = textures_->Find(t.drawnKey, &drawn.texture);
+      if (tex != nullptr) t.rasterPixels = drawn.pixels;
     }
-    // The texture is the cache: the picture is not kept a second time.
-    tex = &textures_->Get(
-        key, [&] { return TextRasterizer::Shared().RenderUncached(t.text, style); }, TextureCache::Keep::WhileDrawn,
-        &drawn.texture);
-    drawn.text = t.text;
-    drawn.fontFamily = t.fontFamily;
-    drawn.language = t.language;
-    drawn.pixels = t.rasterPixels;
-    drawn.alignment = t.alignment;
-    drawn.bold = t.bold;
-    drawn.outline = t.outline;
+    if (tex == nullptr) {
+      if (key != t.drawnKey) {
+        if (!t.drawnKey.empty()) textures_->Release(t.drawnKey);
+        t.drawnKey = key;
+      }
+      // The texture is the cache: the picture is not kept a second time.
+      tex = &textures_->Get(
+          key, [&] { return TextRasterizer::Shared().RenderUncached(t.text, style); }, TextureCache::Keep::WhileDrawn,
+          &drawn.texture);
+      drawn.text = t.text;
+      drawn.fontFamily = t.fontFamily;
+      drawn.language = t.language;
+      drawn.pixels = t.rasterPixels;
+      drawn.alignment = t.alignment;
+      drawn.bold = t.bold;
+      drawn.outline = t.outline;
+    }
   }
   const int baseline = tex->baseline;
   if (tex->texture == nullptr) return;

@@ -50,6 +50,10 @@ class GameObject;
 class Transform;
 class Window;
 
+// World text (nameplates) is rasterised at most this many pixels tall and
+// scaled up beyond (see DrawTextComponent).
+constexpr float kMaxWorldTextPixels = 96.0f;
+
 // What the last frame drew, and the textures it made and freed on the way.
 struct RenderStats {
   int drawn = 0;
@@ -86,6 +90,12 @@ class Renderer : public EngineSystem {
   Camera* ActiveCamera() const;
 
   TextureCache& Textures() { return *textures_; }
+  // Texture work a frame may spend before it stops making new sizes of what
+  // it already shows (a zoom's size steps): past it, a sprite or world text
+  // whose last size is still held draws from that, scaled, and makes its new
+  // size in a later frame. New pictures and changed texts are always made.
+  // Zero (the default) makes every size at once.
+  void SetResizeBudget(std::chrono::steady_clock::duration budget) { resizeBudget_ = budget; }
   const RenderStats& Stats() const { return stats_; }
   // Drops every texture and picture size (after the GPU lost them).
   void ResetTextures();
@@ -144,6 +154,9 @@ class Renderer : public EngineSystem {
   bool softwareTriangles_ = false;  // SDL's software renderer draws the triangles
   std::unique_ptr<TextureCache> textures_;
   uint64_t screens_ = 0;  // Engine::ScreenCount() when the last frame was drawn
+  std::chrono::steady_clock::duration resizeBudget_{};
+  std::chrono::steady_clock::duration frameWorkStart_{};  // TextureCache::work().time when the frame began
+  bool OverResizeBudget() const;
   Camera* camera_ = nullptr;
   RenderStats stats_;
   // Kept between frames so that drawing allocates nothing once warm.

@@ -5,6 +5,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -142,8 +143,50 @@ void TextRasterizer::ReleaseFonts() {
   impl_.reset();
   PushOutHeldScaledFonts();
   impl_ = std::make_unique<Impl>();
+  // What was drawn before is most likely drawn again soon: its fonts are
+  // found again a few at a time (WarmFonts) rather than all in one frame.
+  for (auto& [key, pair] : used_) warm_.push_back(std::move(pair));
+  used_.clear();
   ++fontReleases_;
   Log::Debug("text: fonts and their glyphs let go of (release {} of this run)", fontReleases_);
+}
+
+std::string TextRasterizer::PairKey(const FontPair& pair) {
+  return fmt::format("{}\x1f{}\x1f{:.3f}\x1f{}", pair.family, pair.language, pair.pixelSize, pair.bold ? 1 : 0);
+}
+
+void TextRasterizer::NoteUse(const TextStyle& style, const std::string& language, float pixelSize) {
+  // Bounded: a session draws a few hundred pairs between releases.
+  constexpr size_t kMaxPairs = 1024;
+  if (used_.size() >= kMaxPairs) return;
+  FontPair pair{style.family, language, pixelSize, style.bold};
+  std::string key = PairKey(pair);
+  used_.try_emplace(std::move(key), std::move(pair));
+}
+
+void TextRasterizer::QueueWarmUp(const TextStyle& style) {
+  const std::string& language = style.language.empty() ? DefaultLanguage() : style.language;
+  warm_.push_back({style.family, language, style.pixelSize, style.bold});
+}
+
+size_t TextRasterizer::WarmFonts(double budgetMs) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!warm_.empty()) {
+    const FontPair pair = std::move(warm_.back());
+    warm_.pop_back();
+    TextStyle style;
+    style.family = pair.family;
+    style.language = pair.language;
+    style.pixelSize = pair.pixelSize;
+    style.bold = pair.bold;
+    // The layout alone chooses and opens the fonts; nothing is drawn.
+    PangoLayout* layout = MakeLayout("Ag", style);
+    PangoRectangle logical{};
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs) break;
+  }
+  return warm_.size();
 }
 
 void TextRasterizer::ClearCache() {
@@ -184,6 +227,7 @@ PangoLayout* TextRasterizer::MakeLayout(std::string_view rawText, const TextStyl
   PangoLanguage* pangoLanguage = pango_language_from_string(language.empty() ? nullptr : language.c_str());
   pango_context_set_language(impl_->context, pangoLanguage);
   PangoLayout* layout = pango_layout_new(impl_->context);
+  NoteUse(style, language, pixelSize);
 
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, style.family.empty() ? "Sans" : style.family.c_str());

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Color.h"
 #include "platform/render/Image.h"
@@ -91,6 +92,17 @@ class TextRasterizer {
   void ReleaseFonts();
   size_t FontReleases() const { return fontReleases_; }
 
+  // Choosing the fonts of a family, size, weight and language the first time
+  // costs 1-2 ms (fontconfig sorting every installed font, then the faces
+  // opened at that size); afterwards a layout is 10 us. A match's first frame
+  // lays out 20-30 such pairs at once. WarmFonts lays out a short sample for
+  // the pairs queued, until budgetMs is spent, and returns how many are left:
+  // a release queues every pair laid out since the one before, and
+  // QueueWarmUp adds pairs about to be drawn (the nameplates' sizes).
+  void QueueWarmUp(const TextStyle& style);
+  size_t WarmFonts(double budgetMs);
+  size_t FontsToWarm() const { return warm_.size(); }
+
   size_t CachedCount() const { return lru_.size(); }
   size_t CachedBytes() const { return bytes_; }
   size_t CacheHits() const { return hits_; }
@@ -111,6 +123,17 @@ class TextRasterizer {
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
   size_t hits_ = 0;
   size_t fontReleases_ = 0;
+  // Font pairs (family, size, weight, language) laid out since the last
+  // release, and those waiting to be laid out again.
+  struct FontPair {
+    std::string family, language;
+    float pixelSize = 0.0f;
+    bool bold = false;
+  };
+  static std::string PairKey(const FontPair& pair);
+  void NoteUse(const TextStyle& style, const std::string& language, float pixelSize);
+  std::unordered_map<std::string, FontPair> used_;
+  std::vector<FontPair> warm_;
 };
 
 }  // namespace orb

@@ -308,6 +308,16 @@ void TextureCache::KeepSpriteForScreen(const std::string& spriteName, int pixelH
   if (h < BucketPixels(kMaxSpritePixels)) KeepForScreen(SpriteKey(spriteName, BucketPixels(static_cast<float>(h + 1))));
 }
 
+const CachedTexture* TextureCache::HeldSprite(const std::string& spriteName, int pixelHeight) {
+  if (failed_.count(spriteName)) return nullptr;
+  int h = 0;
+  const std::string key = SpriteKey(spriteName, pixelHeight, &h);
+  if (h < BucketPixels(kMaxSpritePixels)) {
+    if (const CachedTexture* t = Find(SpriteKey(spriteName, BucketPixels(static_cast<float>(h + 1))))) return t;
+  }
+  return Find(key);
+}
+
 const CachedTexture& TextureCache::Sprite(const std::string& spriteName, int pixelHeight, Handle* remember) {
   if (remember != nullptr) *remember = {};
   const float aspect = SpriteAspect(spriteName);

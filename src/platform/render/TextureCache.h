@@ -96,6 +96,9 @@ class TextureCache {
   // remember, when given, is set to find the same texture again (or to
   // nothing for the placeholder).
   const CachedTexture& Sprite(const std::string& spriteName, int pixelHeight, Handle* remember = nullptr);
+  // The texture Sprite() would serve without making one (the step or the one
+  // above, marked as drawn), or nullptr when neither is held.
+  const CachedTexture* HeldSprite(const std::string& spriteName, int pixelHeight);
   // Width over height of the sprite's picture (1 for a missing one).
   float SpriteAspect(const std::string& spriteName);
   bool SpriteFailed(const std::string& spriteName) const { return failed_.count(spriteName) > 0; }
