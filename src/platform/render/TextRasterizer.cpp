@@ -156,8 +156,8 @@ std::string TextRasterizer::PairKey(const FontPair& pair) {
 }
 
 void TextRasterizer::NoteUse(const TextStyle& style, const std::string& language, float pixelSize) {
-  // Bounded: a session draws a few hundred pairs between releases.
-  constexpr size_t kMaxPairs = 1024;
+  // Bounded: the game draws 50-100 pairs between releases.
+  constexpr size_t kMaxPairs = 256;
   if (used_.size() >= kMaxPairs) return;
   FontPair pair{style.family, language, pixelSize, style.bold};
   std::string key = PairKey(pair);
@@ -227,7 +227,6 @@ PangoLayout* TextRasterizer::MakeLayout(std::string_view rawText, const TextStyl
   PangoLanguage* pangoLanguage = pango_language_from_string(language.empty() ? nullptr : language.c_str());
   pango_context_set_language(impl_->context, pangoLanguage);
   PangoLayout* layout = pango_layout_new(impl_->context);
-  NoteUse(style, language, pixelSize);
 
   PangoFontDescription* desc = pango_font_description_new();
   pango_font_description_set_family(desc, style.family.empty() ? "Sans" : style.family.c_str());
@@ -314,6 +313,10 @@ int TextRasterizer::MissingGlyphs(std::string_view text, const TextStyle& style)
 Image TextRasterizer::RenderUncached(std::string_view text, const TextStyle& style) {
   if (text.empty()) return Image();
   PangoLayout* layout = MakeLayout(text, style);
+  // What is drawn, not what is only measured (labels that shrink to fit try
+  // many sizes).
+  NoteUse(style, style.language.empty() ? DefaultLanguage() : style.language,
+          std::clamp(std::isfinite(style.pixelSize) ? style.pixelSize : 16.0f, 1.0f, 512.0f));
 
   const PictureBox box = BoxOf(layout, style);
   const int x0 = box.x0, y0 = box.y0, pad = box.pad, width = box.width, height = box.height;

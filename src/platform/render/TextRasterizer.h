@@ -97,7 +97,7 @@ class TextRasterizer {
   // opened at that size); afterwards a layout is 10 us. A match's first frame
   // lays out 20-30 such pairs at once. WarmFonts lays out a short sample for
   // the pairs queued, until budgetMs is spent, and returns how many are left:
-  // a release queues every pair laid out since the one before, and
+  // a release queues every pair drawn with since the one before, and
   // QueueWarmUp adds pairs about to be drawn (the nameplates' sizes).
   void QueueWarmUp(const TextStyle& style);
   size_t WarmFonts(double budgetMs);

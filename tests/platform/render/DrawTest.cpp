@@ -86,6 +86,115 @@ TEST_F(Drawing, WorldTextIsDrawnTintedAboveItsObject) {
   EXPECT_GT(CountNear(Draw(), {1, 1, 0, 1}), 60);
 }
 
+// A world text off the picture is not rasterised, but one that reaches into
+// it by a few pixels, from any side and however it is aligned, is drawn.
+TEST_F(Drawing, WorldTextIsRasterisedOnlyWhenItMayReachThePicture) {
+  // The picture spans x -10..10 and y -5..5; "Orbi" at 20 pixels per em is
+  // about 4.2 units wide and 2.6 tall.
+  struct Case {
+    glm::vec2 at;
+    TextAlign align;
+    TextVerticalAnchor anchor;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {{-13.5f, 0.0f}, TextAlign::Left, TextVerticalAnchor::Middle, true},
+      {{13.5f, 0.0f}, TextAlign::Right, TextVerticalAnchor::Middle, true},
+      {{-11.6f, 0.0f}, TextAlign::Center, TextVerticalAnchor::Middle, true},
+      {{0.0f, 6.8f}, TextAlign::Center, TextVerticalAnchor::Top, true},
+      {{0.0f, -6.8f}, TextAlign::Center, TextVerticalAnchor::Bottom, true},
+      {{-14.5f, 0.0f}, TextAlign::Right, TextVerticalAnchor::Middle, false},
+      {{-40.0f, 0.0f}, TextAlign::Center, TextVerticalAnchor::Middle, false},
+      {{0.0f, 30.0f}, TextAlign::Center, TextVerticalAnchor::Top, false},
+  };
+  auto& label = engine.CreateObject("label").AddComponent<TextRenderer>("Orbi");
+  label.fontSize = 20.0f;
+  label.characterSize = 0.1f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "at " << c.at.x << ", " << c.at.y);
+    renderer.ResetTextures();
+    label.alignment = c.align;
+    label.anchor = c.anchor;
+    label.transform().SetLocalPosition({c.at.x, c.at.y, 0.0f});
+    const Image image = Draw();
+    EXPECT_EQ(renderer.Stats().texturesMade, c.drawn ? 1 : 0);
+    EXPECT_EQ(renderer.Stats().drawn, c.drawn ? 1 : 0);
+    if (c.drawn) {
+      EXPECT_GT(CountNear(image, {1, 1, 1, 1}), 0);
+    }
+  }
+}
+
+// Past the frame's budget of texture work, a sprite or label that changes
+// size draws the size it had for a frame and makes the new one next; new
+// pictures and changed texts are made at once, and nothing goes undrawn.
+TEST_F(Drawing, SizeStepsPastTheFrameBudgetWaitAFrameNewPicturesDoNot) {
+  WriteSprite("test/white", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
+                            "<rect width='32' height='32' fill='#fff'/></svg>");
+  WriteSprite("test/red", "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 32 32'>"
+                          "<rect width='32' height='32' fill='#f00'/></svg>");
+  // The same scene in a second engine, drawn with every size made at once.
+  struct Scene {
+    SpriteRenderer* white;
+    SpriteRenderer* red;
+    TextRenderer* label;
+    void Scale(float sprites, float text) {
+      for (auto* s : {white, red}) s->transform().SetLocalScale({sprites, sprites, 1.0f});
+      label->transform().SetLocalScale({text, text, 1.0f});
+    }
+  };
+  const auto build = [](Engine& e) {
+    Scene scene{&e.CreateObject("white").AddComponent<SpriteRenderer>("test/white"),
+                &e.CreateObject("red").AddComponent<SpriteRenderer>("test/red"),
+                &e.CreateObject("label").AddComponent<TextRenderer>("Orbi")};
+    scene.white->transform().SetLocalPosition({-6.0f, 0.0f, 0.0f});
+    scene.red->transform().SetLocalPosition({6.0f, 0.0f, 0.0f});
+    scene.label->transform().SetLocalPosition({0.0f, 3.0f, 0.0f});
+    return scene;
+  };
+  Engine referenceEngine;
+  Camera& referenceCamera = referenceEngine.CreateObject("Main Camera").AddComponent<Camera>();
+  referenceCamera.orthographicSize = camera->orthographicSize;
+  referenceCamera.backgroundColor = camera->backgroundColor;
+  Renderer reference(referenceEngine, kWidth, kHeight);
+  Scene ref = build(referenceEngine);
+  const auto expected = [&] {
+    referenceEngine.RunFrame(1.0f / 60.0f);
+    return reference.ReadPixels().pixels;
+  };
+  Scene scene = build(engine);
+  renderer.SetResizeBudget(std::chrono::nanoseconds(1));
+  Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 3);  // new pictures, over the budget or not
+  expected();
+
+  scene.Scale(3.0f, 3.0f);
+  ref.Scale(3.0f, 3.0f);
+  Image image = Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 1);  // the white one's; the others next frame
+  EXPECT_EQ(renderer.Stats().drawn, 3);
+  ExpectColorNear(PixelAt(image, {160, 50}), {1, 0, 0, 1});  // the red one, from its smaller picture
+  EXPECT_GT(CountNear(image, {1, 1, 1, 1}, {60, 0, 80, 40}), 40);  // the label too
+  expected();
+  Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 1);
+  expected();
+  image = Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 1);
+  EXPECT_EQ(image.pixels, expected());
+  EXPECT_EQ(Draw().pixels, expected());
+  EXPECT_EQ(renderer.Stats().texturesMade, 0);
+
+  // A changed text is made even over the budget: an old picture would show
+  // the old text.
+  scene.Scale(6.0f, 1.0f);
+  ref.Scale(6.0f, 1.0f);
+  scene.label->text = ref.label->text = "Orbo";
+  image = Draw();
+  EXPECT_EQ(renderer.Stats().texturesMade, 2);  // the white one's new size, then the new text past the budget
+  EXPECT_EQ(image.pixels, expected());
+}
+
 // A score counting up holds the texture of its current value only (and those
 // of the last half second), not two seconds of old values; a value another
 // label still shows stays.

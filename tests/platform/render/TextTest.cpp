@@ -173,6 +173,37 @@ TEST(Text, ReleasingTheFontsGivesBackWhatTheirGlyphsHeld) {
   EXPECT_EQ(after.pixels, before.pixels);
 }
 
+// After a release the fonts drawn with are found again a few at a time: the
+// pairs drawn (not those only measured) are queued once each, the budget
+// stops the work, and what is drawn afterwards is the same to the byte.
+TEST(Text, ReleasedFontsAreFoundAgainWithinABudget) {
+  TextRasterizer raster;
+  TextStyle a, b, c;
+  a.pixelSize = 20.0f;
+  b.pixelSize = 31.0f;
+  b.bold = true;
+  c.family = "Liberation Serif";
+  c.language = "ja";
+  c.pixelSize = 24.0f;
+  const Image before = raster.RenderUncached("Orbi 玩家", c);
+  for (const TextStyle* style : {&a, &b, &a}) raster.RenderUncached("Orbi", *style);
+  TextStyle measured = a;
+  measured.pixelSize = 77.0f;
+  raster.Measure("Orbi", measured);
+  EXPECT_EQ(raster.FontsToWarm(), 0u);
+  raster.ReleaseFonts();
+  EXPECT_EQ(raster.FontsToWarm(), 3u);
+  EXPECT_EQ(raster.WarmFonts(0.0), 2u);  // one pair at least, then the budget is spent
+  raster.QueueWarmUp(measured);
+  EXPECT_EQ(raster.FontsToWarm(), 3u);
+  EXPECT_EQ(raster.WarmFonts(60'000.0), 0u);
+  raster.ReleaseFonts();
+  EXPECT_EQ(raster.FontsToWarm(), 0u);  // warming up is not drawing
+  const Image after = raster.RenderUncached("Orbi 玩家", c);
+  EXPECT_EQ(after.width, before.width);
+  EXPECT_EQ(after.pixels, before.pixels);
+}
+
 TEST(Text, MissingGlyphsAreCounted) {
   // A supplementary private-use code point no installed font draws.
   EXPECT_GT(TextRasterizer::Shared().MissingGlyphs("\xf4\x8f\xbf\xbd", TextStyle{}), 0);
