@@ -17,6 +17,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
 
+#include "platform/core/Prefetch.h"
 #include "platform/physics/Physics.h"
 
 namespace orb::physics_internal {
@@ -41,19 +42,8 @@ inline glm::vec2 ToUnits(b2Vec2 v) { return {v.x * kUnitsPerMetre, v.y * kUnitsP
 // The fastest a body can travel, in world units per second, at a step length.
 inline float MaxSpeed(float step) { return b2_maxTranslation * kUnitsPerMetre / step; }
 
-// Asks for the cache line holding p (a hint: no effect on results; a null
-// or stale pointer is harmless, nothing is read through it). On x86 it is
-// an instruction of its own: GCC drops __builtin_prefetch from some inlined
-// loops.
-inline void Prefetch(const void* p) {
-#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
-  asm volatile("prefetcht0 (%0)" : : "r"(p));
-#elif defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(p);
-#else
-  (void)p;
-#endif
-}
+// Asks for the cache line holding p (see PrefetchLine).
+inline void Prefetch(const void* p) { PrefetchLine(p); }
 
 // ---------------------------------------------------------------- node state
 
