@@ -18,17 +18,19 @@
 namespace orb {
 namespace {
 
+// Synthesised and packed as the audio service holds them, off the main
+// thread: packing the music alone takes a couple of hundred milliseconds.
 struct RenderedSounds {
-  std::vector<int16_t> music;
-  std::vector<std::vector<int16_t>> effects;
+  Audio::Prepared music;
+  std::vector<Audio::Prepared> effects;
   long long milliseconds = 0;
 };
 
 RenderedSounds RenderAll() {
   const auto begin = std::chrono::steady_clock::now();
   RenderedSounds r;
-  r.music = sound::RenderMusic();
-  for (const sound::Sfx sfx : sound::kAllSfx) r.effects.push_back(sound::RenderEffect(sfx));
+  r.music = Audio::Prepare(sound::RenderMusic());
+  for (const sound::Sfx sfx : sound::kAllSfx) r.effects.push_back(Audio::Prepare(sound::RenderEffect(sfx)));
   r.milliseconds =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begin).count();
   return r;
@@ -40,16 +42,16 @@ void AddStartupTasks(Renderer* renderer, const GameSceneData& data) {
   if (!Audio::IsOpen()) {
     sound::LoadGameSounds();
   } else {
-    // The synthesis is pure computation; only the hand-over to the audio
-    // service happens on the main thread.
+    // The synthesis and the packing are pure computation; only the hand-over
+    // to the audio service happens on the main thread.
     auto future = std::make_shared<std::future<RenderedSounds>>(std::async(std::launch::async, RenderAll));
     StartupLoading::Add({"sounds", 3.0f, [future]() -> float {
                            if (!future->valid()) return 1.0f;
                            if (future->wait_for(std::chrono::seconds(0)) != std::future_status::ready) return 0.0f;
                            RenderedSounds r = future->get();
-                           Audio::LoadSound(sound::kMusicName, std::move(r.music));
+                           Audio::LoadPrepared(sound::kMusicName, std::move(r.music));
                            for (size_t i = 0; i < sound::kAllSfx.size(); ++i) {
-                             Audio::LoadSound(sound::SfxName(sound::kAllSfx[i]), std::move(r.effects[i]));
+                             Audio::LoadPrepared(sound::SfxName(sound::kAllSfx[i]), std::move(r.effects[i]));
                            }
                            Log::Info("Audio: music and {} effects synthesized in {} ms", sound::kSfxCount,
                                      r.milliseconds);

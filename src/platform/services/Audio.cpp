@@ -237,22 +237,33 @@ bool Audio::IsOpen() { return S().open; }
 
 bool Audio::IsInitialised() { return S().initialised; }
 
-void Audio::LoadSound(std::string_view name, std::vector<int16_t> pcm) {
-  State& s = S();
+Audio::Prepared Audio::Prepare(std::vector<int16_t> pcm) {
   if (pcm.size() % 2 != 0) pcm.pop_back();
+  Prepared p;
+  if (pcm.size() / Audio::kChannels > kPackFrames) {
+    p.packed = PackedPcm(pcm);
+    p.pcm = std::vector<int16_t>(kCarrierFrames * Audio::kChannels, 0);  // lets the raw samples go
+  } else {
+    p.pcm = std::move(pcm);
+  }
+  return p;
+}
+
+void Audio::LoadSound(std::string_view name, std::vector<int16_t> pcm) { LoadPrepared(name, Prepare(std::move(pcm))); }
+
+void Audio::LoadPrepared(std::string_view name, Prepared sound) {
+  State& s = S();
+  if (sound.pcm.size() % 2 != 0) sound.pcm.pop_back();
   auto it = s.sounds.find(name);
   if (it == s.sounds.end()) it = s.sounds.emplace(std::string(name), Sound{}).first;
   const bool wasLoop = s.open && s.loop == it->first && it->second.chunk != nullptr;
   FreeChunk(it->second);
-  if (pcm.size() / Audio::kChannels > kPackFrames) {
-    it->second.packed = PackedPcm(pcm);
-    pcm = std::vector<int16_t>(kCarrierFrames * Audio::kChannels, 0);  // lets the raw samples go
+  it->second.packed = std::move(sound.packed);
+  it->second.pcm = std::move(sound.pcm);
+  if (!it->second.packed.Empty()) {
     Log::Debug("Audio: \"{}\" held packed, {} KB for {} KB of samples", it->first, it->second.packed.Bytes() / 1024,
                it->second.packed.Frames() * Audio::kChannels * sizeof(int16_t) / 1024);
-  } else {
-    it->second.packed = PackedPcm();
   }
-  it->second.pcm = std::move(pcm);
   if (s.open) {
     MakeChunk(it->second);
     if (wasLoop) StartLoopOnDevice(0.0f);

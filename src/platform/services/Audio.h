@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/services/PackedPcm.h"
+
 namespace orb {
 
 class Audio {
@@ -36,8 +38,18 @@ class Audio {
   static bool IsOpen();
   static bool IsInitialised();
 
+  // A sound's samples as the service holds them: a long one packed. Making
+  // it touches no state of the service, so a long sound can be packed on
+  // another thread (the music takes a couple of hundred milliseconds).
+  struct Prepared {
+    std::vector<int16_t> pcm;  // the samples, or a short silent carrier when packed
+    PackedPcm packed;
+  };
+  static Prepared Prepare(std::vector<int16_t> pcm);
+
   // Registers (or replaces) a sound. Odd trailing samples are dropped.
   static void LoadSound(std::string_view name, std::vector<int16_t> pcm);
+  static void LoadPrepared(std::string_view name, Prepared sound);
   static void UnloadSound(std::string_view name);
   static bool HasSound(std::string_view name);
   // Bytes a sound's samples take while registered. A sound over five seconds

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <limits>
 #include <string>
 
@@ -97,10 +98,13 @@ TEST_F(AudioTest, DummyDevicePlaysLoopAndEffectsOnTheirChannels) {
   EXPECT_EQ(Mix_Volume(Audio::kMixChannels - 1, -1), 0);
 }
 
+class AudioLongLoopTest : public AudioTest, public ::testing::WithParamInterface<bool> {};
+
 // A long sound is held packed and unpacked as it plays: what reaches the
 // device (SDL's disk driver writes it to a file) is the sound itself, sample
-// for sample, running on from its end into its start.
-TEST_F(AudioTest, LongLoopReachesTheDeviceUnchanged) {
+// for sample, running on from its end into its start. Registered as samples,
+// or packed on another thread first and handed over.
+TEST_P(AudioLongLoopTest, LongLoopReachesTheDeviceUnchanged) {
   test::TempDir dir;
   const std::string out = (dir.path() / "out.raw").string();
   setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -116,7 +120,14 @@ TEST_F(AudioTest, LongLoopReachesTheDeviceUnchanged) {
     pcm[2 * i + 1] = static_cast<int16_t>(-4000.0 * std::sin(2.0 * M_PI * 330.0 * t) - 300.0);
   }
   ASSERT_TRUE(Audio::Init(true));
-  Audio::LoadSound("long", pcm);
+  if (GetParam()) {
+    Audio::Prepared prepared = std::async(std::launch::async, [&pcm] { return Audio::Prepare(pcm); }).get();
+    EXPECT_FALSE(prepared.packed.Empty());
+    EXPECT_LT(prepared.pcm.size(), pcm.size() / 100);  // the raw samples are let go
+    Audio::LoadPrepared("long", std::move(prepared));
+  } else {
+    Audio::LoadSound("long", pcm);
+  }
   EXPECT_LT(Audio::HeldBytes("long"), pcm.size() * sizeof(int16_t) * 3 / 4);
   EXPECT_FALSE(Audio::PlayEffect("long"));  // a loop only
   Audio::PlayLoop("long", 0.0f);
@@ -144,6 +155,11 @@ TEST_F(AudioTest, LongLoopReachesTheDeviceUnchanged) {
     ASSERT_EQ(heard[start + i], pcm[i % pcm.size()]) << "sample " << i;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Registered, AudioLongLoopTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? std::string("PreparedElsewhere") : std::string("AsSamples");
+                         });
 
 TEST_F(AudioTest, NoDeviceRunsMutedWithOneLogLine) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
