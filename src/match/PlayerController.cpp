@@ -1,6 +1,7 @@
 #include "match/PlayerController.h"
 
 #include <algorithm>
+#include <bit>
 #include <glm/gtc/quaternion.hpp>
 
 #include "ai/AiController.h"
@@ -116,6 +117,7 @@ void PlayerController::Initialize() {
   currentMass = minMass;
   timeAlive = absorbTimer = boostTimer = bombTimer = 0.0f;
   startEyeYPosition = kFaceHeight;
+  UnsettleFace();
   startThornYPosition = kThornHeight;
   startTeethsTransformYPosition = 0.0f;
   if (eyeRenderer) eyeRenderer->color.a = 1.0f;
@@ -218,7 +220,7 @@ void PlayerController::UpdateMe() {
 void PlayerController::PrefetchOwnFields() const {
   // The component's own head (its object) through the last per-frame field.
   const char* self = reinterpret_cast<const char*>(this);
-  const char* last = reinterpret_cast<const char*>(&hullObject_ + 1);
+  const char* last = reinterpret_cast<const char*>(&crownThornSeen_ + 1);
   PrefetchBytes(self, static_cast<unsigned>(last - self));
 }
 
@@ -226,10 +228,14 @@ void PlayerController::PrefetchParts() const {
   const GameObject& root = gameObject();
   PrefetchBytes(&root, sizeof(Transform) + 24);  // the transform, the parent and the activity
   if (characterTransform) PrefetchLine(&characterTransform->transform);
-  if (eyeRenderer == eyeSeen_) PrefetchLine(eyeTransform_);
-  if (thornRenderer) PrefetchLine(thornRenderer);
-  if (crownRenderer) PrefetchLine(crownRenderer);
-  if (teethsTransform) PrefetchLine(&teethsTransform->transform);
+  // A settled face is not read (CheckEyePosition), nor a crown and thorn
+  // switched as CheckCrown last left them.
+  const bool faceRead = faceSettled_ == FaceSettled::None;
+  const bool crownRead = crownShown_ == CrownShown::None;
+  if (faceRead && eyeRenderer == eyeSeen_) PrefetchLine(eyeTransform_);
+  if ((faceRead || crownRead) && thornRenderer) PrefetchLine(thornRenderer);
+  if (crownRead && crownRenderer) PrefetchLine(crownRenderer);
+  if (faceRead && teethsTransform) PrefetchLine(&teethsTransform->transform);
   if (circleCollider == hullSeen_) PrefetchLine(hullObject_);
   if (aiController) PrefetchBytes(aiController, sizeof(AiController) / 2 + 64);
 }
@@ -286,10 +292,20 @@ bool PlayerController::FacesRight(const Transform& body) {
 
 void PlayerController::CheckEyePosition() {
   const bool facingRight = FacesRight(characterTransform->transform);
-  const float step = 50.0f * Time::deltaTime();
   const float eyeY = facingRight ? startEyeYPosition : -startEyeYPosition;
   const float thornY = facingRight ? startThornYPosition : -startThornYPosition;
+  const FaceSettled facing = facingRight ? FaceSettled::Right : FaceSettled::Left;
+  const uint32_t eyeBits = std::bit_cast<uint32_t>(eyeY);
+  const uint32_t thornBits = std::bit_cast<uint32_t>(thornY);
+  if (faceSettled_ == facing && faceEyeBits_ == eyeBits && faceThornBits_ == thornBits && eyeRenderer == eyeSeen_ &&
+      thornRenderer == faceThornSeen_ && teethsTransform == faceTeethSeen_) {
+    return;  // the parts hold what the writes below would put there again
+  }
+  const float step = 50.0f * Time::deltaTime();
   const glm::quat turn = facingRight ? kIdentity : kHalfTurnX;
+  // Settled once the face is at its height, if no transform watcher hears
+  // of these writes (a watcher is told of every write, equal or not).
+  bool settled = true;
   if (eyeRenderer) {
     if (eyeRenderer != eyeSeen_) {
       eyeSeen_ = eyeRenderer;
@@ -299,13 +315,26 @@ void PlayerController::CheckEyePosition() {
     const glm::vec2 at = MoveTowards(glm::vec2(eye.localPosition()), glm::vec2(eye.localPosition().x, eyeY), step);
     eye.SetLocalPosition(glm::vec3(at, eye.localPosition().z));
     eye.SetLocalRotation(turn);
+    settled = std::bit_cast<uint32_t>(at.y) == eyeBits && !eye.watcher();
+  } else {
+    eyeSeen_ = nullptr;
+    eyeTransform_ = nullptr;
   }
   if (thornRenderer) {
     Transform& thorn = thornRenderer->transform();
     thorn.SetLocalPosition(glm::vec3(thorn.localPosition().x, thornY, thorn.localPosition().z));
     thorn.SetLocalRotation(turn);
+    settled = settled && !thorn.watcher();
   }
-  if (teethsTransform) teethsTransform->transform.SetLocalRotation(turn);
+  if (teethsTransform) {
+    teethsTransform->transform.SetLocalRotation(turn);
+    settled = settled && !teethsTransform->transform.watcher();
+  }
+  faceSettled_ = settled ? facing : FaceSettled::None;
+  faceEyeBits_ = eyeBits;
+  faceThornBits_ = thornBits;
+  faceThornSeen_ = thornRenderer;
+  faceTeethSeen_ = teethsTransform;
 }
 
 void PlayerController::CheckPlayerSize() {
@@ -349,13 +378,18 @@ void PlayerController::CheckSkill() {
 
 void PlayerController::CheckCrown() {
   const bool circle = currentCharacterType == CharacterType::Circle;
-  if (isFirst && circle) {
+  const CrownShown shown = isFirst && circle ? CrownShown::Crown : circle ? CrownShown::Thorn : CrownShown::Neither;
+  if (shown == crownShown_ && crownRenderer == crownSeen_ && thornRenderer == crownThornSeen_) return;
+  if (shown == CrownShown::Crown) {
     if (crownRenderer) crownRenderer->SetEnabled(true);
     if (thornRenderer) thornRenderer->SetEnabled(false);
   } else {
     if (crownRenderer) crownRenderer->SetEnabled(false);
     if (thornRenderer) thornRenderer->SetEnabled(circle);
   }
+  crownShown_ = shown;
+  crownSeen_ = crownRenderer;
+  crownThornSeen_ = thornRenderer;
 }
 
 // ---------------------------------------------------------------- mass rules
@@ -386,10 +420,17 @@ void PlayerController::CheckInfoCanvas() {
   if (!nickNameTextMesh) return;
   const float capped = static_cast<float>(std::min(currentMass, maxMass));
   const float perMass = currentCharacterType == CharacterType::Circle ? 0.011f : 0.012f;
+  const float height = static_cast<float>(TruncToInt(kNickNameHeight + capped * perMass));
+  const float fontSize = static_cast<float>(TruncToInt(15.0f + capped * 0.03f));
+  // Whole numbers: == tells the same bits apart (no -0, no NaN).
+  if (nickNameTextMesh == labelSeen_ && height == labelHeight_ && fontSize == labelFontSize_) return;
   Transform& label = nickNameTextMesh->transform();
   const glm::vec3 at = label.localPosition();
-  label.SetLocalPosition(glm::vec3(at.x, static_cast<float>(TruncToInt(kNickNameHeight + capped * perMass)), at.z));
-  nickNameTextMesh->fontSize = static_cast<float>(TruncToInt(15.0f + capped * 0.03f));
+  label.SetLocalPosition(glm::vec3(at.x, height, at.z));
+  nickNameTextMesh->fontSize = fontSize;
+  labelSeen_ = label.watcher() ? nullptr : nickNameTextMesh;
+  labelHeight_ = height;
+  labelFontSize_ = fontSize;
 }
 
 void PlayerController::CheckBoostSpeed() {
@@ -541,6 +582,8 @@ void PlayerController::AiSpawnAgain() {
 // ---------------------------------------------------------------- abilities
 
 void PlayerController::ChangeCharacterType(CharacterType characterType) {
+  UnsettleFace();  // both forms move the face
+  ForgetCrown();   // and switch the thorn
   if (characterType == CharacterType::Ghost) {
     if (playerBodyAnimator) playerBodyAnimator->SetEnabled(false);
     currentCharacterType = CharacterType::Ghost;

@@ -99,6 +99,25 @@ class PlayerController : public Component, public PlayerSettings {
   Transform* eyeTransform_ = nullptr;
   const CircleCollider2D* hullSeen_ = nullptr;
   GameObject* hullObject_ = nullptr;
+  // What CheckEyePosition last left settled: the face at its height, the
+  // thorn and the turns written, on these parts, none of them watched. While
+  // the facing and the heights stay the same it would write the same bits
+  // again, so it reads none of the parts (about five cold lines a blob at
+  // the largest arenas). Only this controller moves those nodes; where it
+  // moves them otherwise (a change of form, a new life) it forgets this.
+  enum class FaceSettled : uint8_t { None, Right, Left };
+  FaceSettled faceSettled_ = FaceSettled::None;
+  uint32_t faceEyeBits_ = 0;
+  uint32_t faceThornBits_ = 0;
+  const SpriteRenderer* faceThornSeen_ = nullptr;
+  const GameObject* faceTeethSeen_ = nullptr;
+  // What CheckCrown last switched on these two renderers: switching them the
+  // same way again changes nothing, so neither is read. Only this controller
+  // switches them; a change of form, which switches the thorn, forgets this.
+  enum class CrownShown : uint8_t { None, Crown, Thorn, Neither };
+  CrownShown crownShown_ = CrownShown::None;
+  const SpriteRenderer* crownSeen_ = nullptr;
+  const SpriteRenderer* crownThornSeen_ = nullptr;
 
  public:
   // The rest, in the game's order.
@@ -133,6 +152,17 @@ class PlayerController : public Component, public PlayerSettings {
   std::string name;
   TextRenderer* nickNameTextMesh = nullptr;
   int32_t bombCount = 0;
+
+ private:
+  // The nickname's height and font size CheckInfoCanvas last wrote on this
+  // label, whose node no transform watcher hears: most food eaten leaves
+  // both as they are, and the label is then not read. Only this controller
+  // writes them.
+  const TextRenderer* labelSeen_ = nullptr;
+  float labelHeight_ = 0.0f;
+  float labelFontSize_ = 0.0f;
+
+ public:
 
   // ---------------------------------------------------------------- life
   // Begins a life: spawn point, reset, colours, shield. The caller activates
@@ -232,6 +262,8 @@ class PlayerController : public Component, public PlayerSettings {
  private:
   void CheckCameraSize();
   void CheckEyePosition();
+  void UnsettleFace() { faceSettled_ = FaceSettled::None; }
+  void ForgetCrown() { crownShown_ = CrownShown::None; }
   void CheckCharacterType();
   void CheckPlayerType();
   void CheckSkill();

@@ -205,6 +205,44 @@ TEST_F(PlayerRules, FaceMirrorsWhenTheBlobFacesLeft) {
   }
 }
 
+TEST_F(PlayerRules, AChangeOfFormPutsTheSettledFaceAndThornBack) {
+  // Facing left long enough for the face to settle below, then a ghost and a
+  // circle again: the circle's face, thorn and crown are put back as for a
+  // blob that never settled, also when both changes come in one frame.
+  ClearArena();
+  PlayerController& ai = Ai(4);
+  Place(ai, {0.0f, 0.0f}, 50);
+  ai.characterTransform->transform.SetLocalAngle(180.0f);
+  ai.newRotation = ai.characterTransform->transform.localRotation();
+  Seconds(1);
+  GameObject& face = ai.eyeRenderer->gameObject();
+  ASSERT_NEAR(face.transform.localPosition().y, -2.6f, 1e-4f);
+
+  ai.ChangeCharacterType(PlayerController::CharacterType::Ghost);
+  Frames(2);
+  EXPECT_FALSE(ai.thornRenderer->enabled());
+  EXPECT_NEAR(face.transform.localPosition().y, 2.6f, 1e-4f);  // a ghost's face stays upright
+  ai.ChangeCharacterType(PlayerController::CharacterType::Circle);
+  ai.newRotation = ai.characterTransform->transform.localRotation();
+  Seconds(1);
+  EXPECT_NEAR(face.transform.localPosition().x, PlayerController::kFaceX, 1e-6f);
+  EXPECT_NEAR(face.transform.localPosition().y, -2.6f, 1e-4f);
+  EXPECT_NEAR(std::abs(glm::angle(face.transform.localRotation())), glm::radians(180.0f), 1e-3f);
+  EXPECT_TRUE(ai.thornRenderer->enabled());
+
+  // The leader's crown: both changes between two frames switch the thorn
+  // back on; the next frame takes it off again.
+  ai.isFirst = true;
+  Frames(1);
+  ASSERT_TRUE(ai.crownRenderer->enabled());
+  ASSERT_FALSE(ai.thornRenderer->enabled());
+  ai.ChangeCharacterType(PlayerController::CharacterType::Ghost);
+  ai.ChangeCharacterType(PlayerController::CharacterType::Circle);
+  Frames(1);
+  EXPECT_TRUE(ai.crownRenderer->enabled());
+  EXPECT_FALSE(ai.thornRenderer->enabled());
+}
+
 TEST_F(PlayerRules, TheFaceAndHullThatMoveAreTheOnesNamedNow) {
   // The per-frame update keeps the face's transform and the hull's object it
   // found; naming another face or body collider must move that one instead.
@@ -231,6 +269,21 @@ TEST_F(PlayerRules, TheFaceAndHullThatMoveAreTheOnesNamedNow) {
   EXPECT_EQ(newHull.transform.localScale(), ai.characterTransform->transform.localScale());
   EXPECT_EQ(oldHull.transform.localScale(), oldHullScale);
   EXPECT_GT(newHull.transform.localScale().x, oldHullScale.x);
+
+  // So must a new thorn and a new nickname label, whatever the old ones were
+  // last given.
+  GameObject& newThorn = engine_->CreateObject("Thorn2", ai.characterTransform);
+  ai.thornRenderer = &newThorn.AddComponent<SpriteRenderer>();
+  ai.thornRenderer->SetEnabled(false);
+  GameObject& newLabel = engine_->CreateObject("NickName2", &ai.gameObject());
+  TextRenderer& oldLabel = *ai.nickNameTextMesh;
+  ai.nickNameTextMesh = &newLabel.AddComponent<TextRenderer>();
+  ai.EatFood(2);
+  Frames(1);
+  EXPECT_NEAR(newThorn.transform.localPosition().y, -4.2f, 1e-4f);
+  EXPECT_EQ(ai.thornRenderer->enabled(), !ai.isFirst);  // the thorn unless the crown shows
+  EXPECT_EQ(newLabel.transform.localPosition().y, oldLabel.transform().localPosition().y);
+  EXPECT_EQ(ai.nickNameTextMesh->fontSize, oldLabel.fontSize);
 }
 
 TEST(FacesRight, AgreesWithTheRoundedAngleAllRoundAndAtTheEdges) {
