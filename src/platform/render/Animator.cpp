@@ -27,12 +27,14 @@ const AnimationClip* Animator::CurrentClip() const {
 
 namespace {
 bool SameBits(const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof(glm::quat)) == 0; }
+const glm::quat kNoTurn(1.0f, 0.0f, 0.0f, 0.0f);
 }  // namespace
 
 glm::quat Animator::Turned(const glm::quat& rotation, const glm::quat& off, const glm::quat& on) {
-  if (!(turnMemoValid_ && SameBits(rotation, turnMemo_.in) && SameBits(off, turnMemo_.off) &&
-        SameBits(on, turnMemo_.on))) {
-    turnMemo_ = {rotation, off, on, (rotation * glm::inverse(off)) * on};
+  const auto turn = [&] { return (rotation * glm::inverse(off)) * on; };
+  if (!(SameBits(off, kNoTurn) && SameBits(on, kNoTurn))) return turn();
+  if (!(turnMemoValid_ && SameBits(rotation, turnMemo_.in))) {
+    turnMemo_ = {rotation, turn()};
     turnMemoValid_ = true;
   }
   return turnMemo_.out;

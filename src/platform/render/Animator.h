@@ -57,18 +57,21 @@ class Animator : public Component {
   // The target's rotation with the last offset taken off and the next put on.
   glm::quat Turned(const glm::quat& rotation, const glm::quat& off, const glm::quat& on);
 
+  // What Update reads and writes every frame, after the public fields: the
+  // whole animator spans three or four cache lines, not four or five.
   int current_ = 0;
   float time_ = 0.0f;
+  bool turnMemoValid_ = false;
   Offset applied_;
   GameObject* appliedTo_ = nullptr;
-  // The last Turned: a squash or a chomp turns nothing, so the same bits come
-  // in frame after frame and the product (a quaternion inverse and two
+  // The last Turned of a clip that turns nothing (both offsets the identity,
+  // bit for bit): a squash or a chomp, whose target's rotation comes in
+  // unchanged frame after frame, so the product (a quaternion inverse and two
   // products) is reused. Compared bit for bit: -0 and +0 are told apart.
   struct TurnMemo {
-    glm::quat in, off, on, out;
+    glm::quat in, out;
   };
   TurnMemo turnMemo_{};
-  bool turnMemoValid_ = false;
 };
 
 }  // namespace orb
