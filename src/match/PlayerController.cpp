@@ -117,7 +117,6 @@ void PlayerController::Initialize() {
   currentMass = minMass;
   timeAlive = absorbTimer = boostTimer = bombTimer = 0.0f;
   startEyeYPosition = kFaceHeight;
-  UnsettleFace();
   startThornYPosition = kThornHeight;
   startTeethsTransformYPosition = 0.0f;
   if (eyeRenderer) eyeRenderer->color.a = 1.0f;

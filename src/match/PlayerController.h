@@ -104,7 +104,7 @@ class PlayerController : public Component, public PlayerSettings {
   // the facing and the heights stay the same it would write the same bits
   // again, so it reads none of the parts (about five cold lines a blob at
   // the largest arenas). Only this controller moves those nodes; where it
-  // moves them otherwise (a change of form, a new life) it forgets this.
+  // moves them otherwise (a change of form) it forgets this.
   enum class FaceSettled : uint8_t { None, Right, Left };
   FaceSettled faceSettled_ = FaceSettled::None;
   uint32_t faceEyeBits_ = 0;

@@ -270,11 +270,12 @@ TEST_F(PlayerRules, TheFaceAndHullThatMoveAreTheOnesNamedNow) {
   EXPECT_EQ(oldHull.transform.localScale(), oldHullScale);
   EXPECT_GT(newHull.transform.localScale().x, oldHullScale.x);
 
-  // So must a new thorn and a new nickname label, whatever the old ones were
-  // last given.
+  // So must a new thorn, teeth node and nickname label, whatever the old
+  // ones were last given.
+  const bool thornShown = ai.thornRenderer->enabled();
   GameObject& newThorn = engine_->CreateObject("Thorn2", ai.characterTransform);
   ai.thornRenderer = &newThorn.AddComponent<SpriteRenderer>();
-  ai.thornRenderer->SetEnabled(false);
+  ai.thornRenderer->SetEnabled(!thornShown);  // the other way from the old one
   GameObject& newLabel = engine_->CreateObject("NickName2", &ai.gameObject());
   TextRenderer& oldLabel = *ai.nickNameTextMesh;
   ai.nickNameTextMesh = &newLabel.AddComponent<TextRenderer>();
@@ -284,6 +285,10 @@ TEST_F(PlayerRules, TheFaceAndHullThatMoveAreTheOnesNamedNow) {
   EXPECT_EQ(ai.thornRenderer->enabled(), !ai.isFirst);  // the thorn unless the crown shows
   EXPECT_EQ(newLabel.transform.localPosition().y, oldLabel.transform().localPosition().y);
   EXPECT_EQ(ai.nickNameTextMesh->fontSize, oldLabel.fontSize);
+  GameObject& newTeeth = engine_->CreateObject("Teeth2", ai.characterTransform);
+  ai.teethsTransform = &newTeeth;
+  Frames(1);
+  EXPECT_NEAR(std::abs(glm::angle(newTeeth.transform.localRotation())), glm::radians(180.0f), 1e-3f);
 }
 
 TEST(FacesRight, AgreesWithTheRoundedAngleAllRoundAndAtTheEdges) {
