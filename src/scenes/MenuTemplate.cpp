@@ -509,7 +509,9 @@ void BuildRateUs(MenuUIManager& menu, GameObject& canvas) {
   CloseButton(card, "RateUsExitButton").onClick.AddListener([&menu] {
     menu.ClickExitButton(static_cast<int>(MenuUIManager::ExitType::RateUsPanel));
   });
-  Label(card, "Question", Centre({0, 110}, {860, 110}), "Do you enjoy the game? Rate us!", 40);
+  // One line in every language: Japanese has no space to wrap at, and broken
+  // anywhere it left its last two characters alone under the title.
+  Label(card, "Question", Centre({0, 110}, {860, 110}), "Do you enjoy the game? Rate us!", 40).shrinkToFit = true;
   // Low ratings close the panel; four and five stars go to the store page.
   for (int i = 0; i < 5; ++i) {
     const bool goStore = i >= 3;

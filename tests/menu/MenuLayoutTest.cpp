@@ -148,4 +148,54 @@ TEST_F(MenuLayout, ButtonLabelsStayNearTheirSetSizeInEveryLanguage) {
   ui::Canvas::SetScreenSize({1920, 1080});
 }
 
+// The rate-us card in every language, at 1280 x 720 and 1920 x 1080: the
+// title, the question and the rate button's caption each keep to one line
+// inside their rectangles with every glyph drawn, at no less than three
+// quarters of their set size, and the title keeps clear of the close button
+// (a wrapped Japanese question left "す！" alone on a second line, pressed
+// against the title).
+TEST_F(MenuLayout, TheRateUsCardsTextsKeepToOneLineInEveryLanguage) {
+  BuildMenu();
+  ToMainView();
+  menu_->isShowRateUsPanel = true;
+  BackFromMatch();
+  Seconds(1.0f);
+  ASSERT_TRUE(Open(menu_->rateUsPanel));
+  GameObject* close = Object("RateUsPanel/Card/RateUsExitButton");
+  ASSERT_NE(close, nullptr);
+  const struct {
+    const char* path;
+    bool clearOfClose;
+  } parts[] = {{"RateUsPanel/Card/Title", true}, {"RateUsPanel/Card/Question", false}, {"RateButton/Label", false}};
+  TextRasterizer& raster = TextRasterizer::Shared();
+  for (const glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(1920, 1080)}) {
+    ui::Canvas::SetScreenSize(screen);
+    const float pixelsPerUnit = static_cast<float>(screen.y) / 1080.0f;
+    for (const std::string& language : Localization::LanguageNames()) {
+      ASSERT_TRUE(Localization::SetCurrentLanguage(language));
+      for (const auto& part : parts) {
+        SCOPED_TRACE(language + " " + part.path + " at " + std::to_string(screen.y));
+        GameObject* o = Object(part.path);
+        ASSERT_NE(o, nullptr);
+        ui::Text* text = o->GetComponent<ui::Text>();
+        ASSERT_NE(text, nullptr);
+        ASSERT_FALSE(text->text.empty());
+        const TextStyle drawn = ui::DrawnTextStyle(*text);
+        const TextRasterizer::Extent extent = raster.Measure(text->text, drawn);
+        EXPECT_EQ(extent.lines, 1) << "\"" << text->text << "\"";
+        EXPECT_EQ(raster.MissingGlyphs(text->text, drawn), 0) << "\"" << text->text << "\"";
+        EXPECT_GE(drawn.pixelSize, 0.75f * text->fontSize * pixelsPerUnit) << "\"" << text->text << "\"";
+        const ui::Rect box = o->GetComponent<ui::RectTransform>()->CanvasRect();
+        const float width = static_cast<float>(extent.width) / pixelsPerUnit;
+        EXPECT_LE(width, box.max.x - box.min.x) << "\"" << text->text << "\"";
+        if (part.clearOfClose) {
+          const float right = 0.5f * (box.min.x + box.max.x) + 0.5f * width;
+          EXPECT_LE(right, close->GetComponent<ui::RectTransform>()->CanvasRect().min.x) << "\"" << text->text << "\"";
+        }
+      }
+    }
+  }
+  ui::Canvas::SetScreenSize({1920, 1080});
+}
+
 }  // namespace orb::test
