@@ -504,14 +504,15 @@ void BuildTutorial(MenuUIManager& menu, GameObject& canvas) {
 }
 
 void BuildRateUs(MenuUIManager& menu, GameObject& canvas) {
-  const PanelParts p = Panel(canvas, "RateUsPanel", {1000, 640}, "RATE US");
+  // Wide enough for the Turkish title "BİZİ DEĞERLENDİR" to keep clear of the close button.
+  const PanelParts p = Panel(canvas, "RateUsPanel", {1100, 640}, "RATE US");
   GameObject& card = *p.card;
   CloseButton(card, "RateUsExitButton").onClick.AddListener([&menu] {
     menu.ClickExitButton(static_cast<int>(MenuUIManager::ExitType::RateUsPanel));
   });
   // One line in every language: Japanese has no space to wrap at, and broken
   // anywhere it left its last two characters alone under the title.
-  Label(card, "Question", Centre({0, 110}, {860, 110}), "Do you enjoy the game? Rate us!", 40).shrinkToFit = true;
+  Label(card, "Question", Centre({0, 110}, {960, 110}), "Do you enjoy the game? Rate us!", 40).shrinkToFit = true;
   // Low ratings close the panel; four and five stars go to the store page.
   for (int i = 0; i < 5; ++i) {
     const bool goStore = i >= 3;

@@ -153,7 +153,7 @@ TEST_F(MenuLayout, ButtonLabelsStayNearTheirSetSizeInEveryLanguage) {
 // inside their rectangles with every glyph drawn, at no less than three
 // quarters of their set size, and the title keeps clear of the close button
 // (a wrapped Japanese question left "す！" alone on a second line, pressed
-// against the title).
+// against the title; the Turkish title ran into the close button).
 TEST_F(MenuLayout, TheRateUsCardsTextsKeepToOneLineInEveryLanguage) {
   BuildMenu();
   ToMainView();
@@ -189,8 +189,11 @@ TEST_F(MenuLayout, TheRateUsCardsTextsKeepToOneLineInEveryLanguage) {
         const float width = static_cast<float>(extent.width) / pixelsPerUnit;
         EXPECT_LE(width, box.max.x - box.min.x) << "\"" << text->text << "\"";
         if (part.clearOfClose) {
+          // A gap one sees at 720 lines (13 pixels), not glyphs against the button's rim.
+          constexpr float kClear = 20.0f;
           const float right = 0.5f * (box.min.x + box.max.x) + 0.5f * width;
-          EXPECT_LE(right, close->GetComponent<ui::RectTransform>()->CanvasRect().min.x) << "\"" << text->text << "\"";
+          EXPECT_LE(right + kClear, close->GetComponent<ui::RectTransform>()->CanvasRect().min.x)
+              << "\"" << text->text << "\"";
         }
       }
     }
