@@ -272,12 +272,18 @@ struct QueryEntry {
   Collider* collider;
   const b2Fixture* fixture;  // null: a circle of the layer's own, whose slot is child
   int32 child;
+  uint32_t cell;         // the cell of its box's centre, or kOversized
   const b2AABB* source;  // where Box2D keeps the child's box (null for a circle)
-  // The cells it spans; a query that covers several takes it from the first
-  // one it covers only.
-  uint16_t x0, x1, y0, y1;
 };
 
+// A box reaching more than a cell from its centre is kept apart and tested
+// by every query, so the rest never widens a query by more than a cell.
+inline constexpr uint32_t kOversized = 0xFFFFFFFFu;
+
+// Each entry is filed once, in the cell of its box's centre (a loose grid),
+// and a query widens its box by the farthest any filed box reaches from its
+// centre: a build counts and places each entry once, however many cells its
+// box spans, which matters because a layer on bodies is built at most steps.
 struct QueryLayer {
   std::vector<Collider*> members;
   int moving = 0;  // members on a body
@@ -286,16 +292,29 @@ struct QueryLayer {
   size_t emptyEntries = 0;   // entries left behind by members that left
   b2Vec2 lower{0.0f, 0.0f}, upper{0.0f, 0.0f};  // the members' bounds
   float cell = 1.0f;
+  float perCell = 1.0f;        // 1 / cell, the same factor for the build and the queries
+  b2Vec2 reach{0.0f, 0.0f};    // how far a query widens its box (at least the filed boxes' reach)
   int nx = 0, ny = 0;
   std::vector<QueryEntry> entries;
-  std::vector<uint32_t> start;  // nx * ny + 1 offsets into items
-  std::vector<uint32_t> items;  // entries by cell, an entry once per cell it spans
+  std::vector<uint32_t> start;      // nx * ny + 1 offsets into items
+  std::vector<uint32_t> items;      // entries by cell
+  std::vector<uint32_t> oversized;  // entries tested by every query
 };
 
 // At most this many grid cells along a side, and no cell under this size
 // (metres); a layer of few entries gets about one cell per entry.
 inline constexpr int kQueryGridSide = 64;
 inline constexpr float kQueryMinCell = 0.5f;
+
+// The cell along one axis (n cells from lower) of a coordinate, the outer
+// cells taking everything beyond: the same function for filing and for
+// queries, rising with v, which is all the grid's answers rest on.
+inline int QueryCellOf(const QueryLayer& q, float v, float lower, int n) {
+  const float t = (v - lower) * q.perCell;
+  if (!(t > 0.0f)) return 0;
+  const int last = n - 1;
+  return t < static_cast<float>(last) ? static_cast<int>(t) : last;
+}
 
 // b2TestOverlap of two circles (centres in world space), without the general
 // distance search: the same arithmetic on the same values, so the same answer.

@@ -1081,13 +1081,13 @@ void PhysicsWorld::ListEntries(QueryLayer& q, Collider& c) {
   c.queryEntry_ = static_cast<uint32_t>(q.entries.size());
   if (c.circle_ != Collider::kNoCircle) {
     // No fixture: a circle of the layer's own, its slot kept as the child.
-    q.entries.push_back({{}, &c, nullptr, static_cast<int32>(c.circle_), nullptr, 0, 0, 0, 0});
+    q.entries.push_back({{}, &c, nullptr, static_cast<int32>(c.circle_), kOversized, nullptr});
   } else {
     for (const b2Fixture* f : c.fixtures_) {
       const b2Shape* shape = f->GetShape();
       const int32 children = shape->GetType() == b2Shape::e_chain ? shape->GetChildCount() : 1;
       for (int32 child = 0; child < children; ++child) {
-        q.entries.push_back({{}, &c, f, child, &f->GetAABB(child), 0, 0, 0, 0});
+        q.entries.push_back({{}, &c, f, child, kOversized, &f->GetAABB(child)});
       }
     }
   }
@@ -1127,6 +1127,7 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
   QueryLayer& q = state_->queryLayers[static_cast<size_t>(layer)];
   q.dirty = false;
   q.items.clear();
+  q.oversized.clear();
   q.nx = q.ny = 0;
   // A packed list of the members' boxes; the grid is then counted and filled
   // from that list. The list's entries (which fixture child or circle each
@@ -1142,9 +1143,10 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
     for (Collider* c : q.members) ListEntries(q, *c);
   }
   const std::vector<OwnCircle>& pool = state_->circles.pool;
-  // The live entries' places, listed once: the entries left empty by members
-  // that left lie anywhere in the list, and testing each entry for one in
-  // every pass below mispredicted about as often as it found one.
+  // The live entries' places, listed once with the members' bounds: the
+  // entries left empty by members that left lie anywhere in the list, and
+  // testing each entry for one in every pass below mispredicted about as
+  // often as it found one.
   std::vector<uint32_t>& live = state_->queryLive;
   live.resize(entries.size());
   size_t count = 0;
@@ -1160,46 +1162,52 @@ void PhysicsWorld::BuildQueryLayer(int layer) {
       e.box.lowerBound = o.centre - b2Vec2(o.radius, o.radius);
       e.box.upperBound = o.centre + b2Vec2(o.radius, o.radius);
     }
+    if (count == 1) {
+      q.lower = e.box.lowerBound;
+      q.upper = e.box.upperBound;
+    } else {
+      q.lower = b2Min(q.lower, e.box.lowerBound);
+      q.upper = b2Max(q.upper, e.box.upperBound);
+    }
   }
   live.resize(count);
   if (count == 0) return;
-  q.lower = entries[live[0]].box.lowerBound;
-  q.upper = entries[live[0]].box.upperBound;
-  for (size_t k = 1; k < count; ++k) {
-    const QueryEntry& e = entries[live[k]];
-    q.lower = b2Min(q.lower, e.box.lowerBound);
-    q.upper = b2Max(q.upper, e.box.upperBound);
-  }
   const b2Vec2 size = q.upper - q.lower;
   // About one cell per entry: an empty cell costs a query as much as a full one.
   const int side = std::clamp(static_cast<int>(std::sqrt(static_cast<float>(count))) + 1, 1, kQueryGridSide);
   q.cell = std::max(std::max(size.x, size.y) / static_cast<float>(side), kQueryMinCell);
+  q.perCell = 1.0f / q.cell;
   q.nx = std::min(side, static_cast<int>(size.x / q.cell) + 1);
   q.ny = std::min(side, static_cast<int>(size.y / q.cell) + 1);
   q.start.assign(static_cast<size_t>(q.nx * q.ny + 1), 0);
-  // Each entry goes into every cell its box touches.
-  const auto cellOf = [&q](float v, float lower, int n) {
-    return static_cast<uint16_t>(std::clamp(static_cast<int>((v - lower) / q.cell), 0, n - 1));
-  };
+  // Each entry goes into the cell of its box's centre; how far the filed
+  // boxes reach from their centres widens every query.
+  b2Vec2 reach(0.0f, 0.0f);
   for (const uint32_t i : live) {
     QueryEntry& e = entries[i];
-    e.x0 = cellOf(e.box.lowerBound.x, q.lower.x, q.nx);
-    e.x1 = cellOf(e.box.upperBound.x, q.lower.x, q.nx);
-    e.y0 = cellOf(e.box.lowerBound.y, q.lower.y, q.ny);
-    e.y1 = cellOf(e.box.upperBound.y, q.lower.y, q.ny);
-    for (int y = e.y0; y <= e.y1; ++y) {
-      for (int x = e.x0; x <= e.x1; ++x) ++q.start[static_cast<size_t>(y * q.nx + x) + 1];
+    const b2Vec2 mid = 0.5f * (e.box.lowerBound + e.box.upperBound);
+    const b2Vec2 from = b2Max(mid - e.box.lowerBound, e.box.upperBound - mid);
+    if (!(from.x <= q.cell && from.y <= q.cell)) {
+      e.cell = kOversized;
+      q.oversized.push_back(i);
+      continue;
     }
+    reach = b2Max(reach, from);
+    e.cell = static_cast<uint32_t>(QueryCellOf(q, mid.y, q.lower.y, q.ny) * q.nx + QueryCellOf(q, mid.x, q.lower.x, q.nx));
+    ++q.start[e.cell + 1];
   }
+  // With room for the rounding of the centres, the reaches and the query's
+  // own sums, so a box a query overlaps is always in a cell it visits.
+  const float slop = 1e-4f + 1e-5f * std::max({std::fabs(q.lower.x), std::fabs(q.lower.y), std::fabs(q.upper.x),
+                                               std::fabs(q.upper.y)});
+  q.reach.Set(reach.x * 1.001f + slop, reach.y * 1.001f + slop);
   for (size_t i = 1; i < q.start.size(); ++i) q.start[i] += q.start[i - 1];
   q.items.resize(q.start.back());
   std::vector<uint32_t>& fill = state_->queryFill;
   fill.assign(q.start.begin(), q.start.end() - 1);
   for (const uint32_t i : live) {
-    const QueryEntry& e = entries[i];
-    for (int y = e.y0; y <= e.y1; ++y) {
-      for (int x = e.x0; x <= e.x1; ++x) q.items[fill[static_cast<size_t>(y * q.nx + x)]++] = i;
-    }
+    const uint32_t cell = entries[i].cell;
+    if (cell != kOversized) q.items[fill[cell]++] = i;
   }
 }
 
@@ -1264,33 +1272,33 @@ size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask 
     if (q.members.empty()) continue;
     if (q.dirty) BuildQueryLayer(layer);
     if (q.nx == 0 || hi.x < q.lower.x || hi.y < q.lower.y || lo.x > q.upper.x || lo.y > q.upper.y) continue;
-    const auto cellOf = [&q](float v, float lower, int n) {
-      return std::clamp(static_cast<int>((v - lower) / q.cell), 0, n - 1);
+    // A box is filed by its centre: the cells of the query's box widened by
+    // the farthest a filed box reaches, and every oversized box.
+    const int x0 = QueryCellOf(q, lo.x - q.reach.x, q.lower.x, q.nx);
+    const int x1 = QueryCellOf(q, hi.x + q.reach.x, q.lower.x, q.nx);
+    const int y0 = QueryCellOf(q, lo.y - q.reach.y, q.lower.y, q.ny);
+    const int y1 = QueryCellOf(q, hi.y + q.reach.y, q.lower.y, q.ny);
+    const auto test = [&](const QueryEntry& e) {
+      if (BoxesMiss(e.box, lo, hi)) return;
+      Collider* c = e.collider;
+      const b2Fixture* f = e.fixture;
+      if (!f) {
+        // A static trigger circle of the layer's own.
+        if (!c->IsLive() || c->circle_ == Collider::kNoCircle || !settings_.queriesHitTriggers) return;
+        const OwnCircle& o = state_->circles.pool[c->circle_];
+        if (CirclesTouch(at, circle.m_radius, o.centre, o.radius)) out.push_back(c);
+        return;
+      }
+      if (!c->IsLive() || (f->IsSensor() && !settings_.queriesHitTriggers)) return;
+      if (FixtureTouches(*f, e.child, circle, xf)) out.push_back(c);
     };
-    const int x0 = cellOf(lo.x, q.lower.x, q.nx), x1 = cellOf(hi.x, q.lower.x, q.nx);
-    const int y0 = cellOf(lo.y, q.lower.y, q.ny), y1 = cellOf(hi.y, q.lower.y, q.ny);
     for (int y = y0; y <= y1; ++y) {
-      for (int x = x0; x <= x1; ++x) {
-        const size_t cell = static_cast<size_t>(y * q.nx + x);
-        for (uint32_t i = q.start[cell]; i < q.start[cell + 1]; ++i) {
-          const QueryEntry& e = q.entries[q.items[i]];
-          // Taken in the first cell of the query it is filed in.
-          if (std::max<int>(e.x0, x0) != x || std::max<int>(e.y0, y0) != y) continue;
-          if (BoxesMiss(e.box, lo, hi)) continue;
-          Collider* c = e.collider;
-          const b2Fixture* f = e.fixture;
-          if (!f) {
-            // A static trigger circle of the layer's own.
-            if (!c->IsLive() || c->circle_ == Collider::kNoCircle || !settings_.queriesHitTriggers) continue;
-            const OwnCircle& o = state_->circles.pool[c->circle_];
-            if (CirclesTouch(at, circle.m_radius, o.centre, o.radius)) out.push_back(c);
-            continue;
-          }
-          if (!c->IsLive() || (f->IsSensor() && !settings_.queriesHitTriggers)) continue;
-          if (FixtureTouches(*f, e.child, circle, xf)) out.push_back(c);
-        }
+      const size_t row = static_cast<size_t>(y * q.nx);
+      for (uint32_t i = q.start[row + static_cast<size_t>(x0)]; i < q.start[row + static_cast<size_t>(x1) + 1]; ++i) {
+        test(q.entries[q.items[i]]);
       }
     }
+    for (const uint32_t i : q.oversized) test(q.entries[i]);
   }
   // By creation id; a collider that hit with several fixtures once.
   std::sort(out.begin(), out.end(), [](const Collider* x, const Collider* y) { return x->id() < y->id(); });

@@ -278,6 +278,37 @@ TEST_F(QueryTest, PolygonsNearTouchingDecideAsBox2DDoes) {
   EXPECT_GT(apart, 300);
 }
 
+TEST_F(QueryTest, CollidersFarLargerThanTheCellsOfTheirLayer) {
+  // Hundreds of small colliders make cells of a few metres; beside them, on
+  // the same layers, shapes reaching across many cells: open chains over the
+  // field, large circles on bodies and as triggers, long boxes.
+  Populate(400, 400.0f);
+  for (int i = 0; i < 12; ++i) {
+    GameObject& o = engine.CreateObject("Big" + std::to_string(i));
+    o.SetLayer(3 + i % 4);
+    o.transform.SetLocalPosition(glm::vec3(Uniform(-300.0f, 300.0f), Uniform(-300.0f, 300.0f), 0.0f));
+    switch (i % 4) {
+      case 0:
+        o.AddComponent<EdgeCollider2D>(std::vector<glm::vec2>{{-350.0f, Uniform(-50.0f, 50.0f)},
+                                                              {0.0f, Uniform(-50.0f, 50.0f)},
+                                                              {350.0f, Uniform(-50.0f, 50.0f)}});
+        break;
+      case 1:
+        o.AddComponent<Rigidbody2D>();
+        o.AddComponent<CircleCollider2D>(Uniform(60.0f, 150.0f));
+        break;
+      case 2: o.AddComponent<CircleCollider2D>(Uniform(60.0f, 150.0f)).SetTrigger(true); break;
+      default: o.AddComponent<BoxCollider2D>(glm::vec2(Uniform(300.0f, 600.0f), 8.0f)); break;
+    }
+    objects.push_back(&o);
+  }
+  int nonEmpty = 0;
+  CompareQueries(200, 400.0f, nonEmpty);
+  engine.RunFrame(1.0f / 60.0f);
+  CompareQueries(200, 400.0f, nonEmpty);
+  EXPECT_GT(nonEmpty, 150);
+}
+
 TEST_F(QueryTest, AFewCollidersInAWideWorld) {
   // Few entries over a large extent: cells far larger than the shapes.
   Populate(5, 3000.0f);
