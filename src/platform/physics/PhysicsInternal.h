@@ -45,6 +45,12 @@ inline float MaxSpeed(float step) { return b2_maxTranslation * kUnitsPerMetre / 
 // Asks for the cache line holding p (see PrefetchLine).
 inline void Prefetch(const void* p) { PrefetchLine(p); }
 
+// Asks for every line of the bytes [from, to): a record's fields, which the
+// object arena places at any 16-byte offset from a line's start.
+inline void PrefetchSpan(const void* from, const void* to) {
+  PrefetchBytes(from, static_cast<unsigned>(static_cast<const char*>(to) - static_cast<const char*>(from)));
+}
+
 // ---------------------------------------------------------------- node state
 
 // One node's local transform as the last sync saw it.

@@ -390,9 +390,9 @@ void PhysicsWorld::SyncColliders() {
 
 void PhysicsWorld::AheadOfSync(const Collider* c, int stage) const {
   switch (stage) {
-    case 0:  // the record
+    case 0:  // the record, every line of it the sync reads (its base, then its registry place to its circle)
       Prefetch(c);
-      Prefetch(&c->chain_);
+      PrefetchSpan(&c->registryIndex_, &c->circle_ + 1);
       break;
     case 1:  // what it points to, and a static one's places in the registry and its watch
       if (c->isStatic_ && c->registryIndex_ < colliders_.size()) {
@@ -420,9 +420,8 @@ void PhysicsWorld::AheadOfSync(const Collider* c, int stage) const {
 
 void PhysicsWorld::AheadOfCollide(const Collider* c, int stage) {
   switch (stage) {
-    case 0:  // the record
-      Prefetch(&c->body_);
-      Prefetch(&c->candidates_);
+    case 0:  // the record, every line of it the search reads (its id to its kept lists)
+      PrefetchSpan(&c->id_, &c->candidates_ + 1);
       break;
     case 1:  // what it points to
       Prefetch(c->body_);
