@@ -1277,19 +1277,21 @@ size_t PhysicsWorld::OverlapCircleAll(glm::vec2 center, float radius, LayerMask 
     const int x1 = QueryCellOf(q, hi.x + q.reach.x, q.lower.x, q.nx);
     const int y0 = QueryCellOf(q, lo.y - q.reach.y, q.lower.y, q.ny);
     const int y1 = QueryCellOf(q, hi.y + q.reach.y, q.lower.y, q.ny);
+    // A filed entry's collider is live (it leaves the layer before its
+    // fixtures or its circle go, and the entry is emptied then), so a box
+    // that comes near is decided without reading the collider's record.
     const auto test = [&](const QueryEntry& e) {
       if (BoxesMiss(e.box, lo, hi)) return;
-      Collider* c = e.collider;
       const b2Fixture* f = e.fixture;
       if (!f) {
-        // A static trigger circle of the layer's own.
-        if (!c->IsLive() || c->circle_ == Collider::kNoCircle || !settings_.queriesHitTriggers) return;
-        const OwnCircle& o = state_->circles.pool[c->circle_];
-        if (CirclesTouch(at, circle.m_radius, o.centre, o.radius)) out.push_back(c);
+        // A static trigger circle of the layer's own, in the slot it was listed with.
+        if (!settings_.queriesHitTriggers) return;
+        const OwnCircle& o = state_->circles.pool[static_cast<uint32_t>(e.child)];
+        if (CirclesTouch(at, circle.m_radius, o.centre, o.radius)) out.push_back(e.collider);
         return;
       }
-      if (!c->IsLive() || (f->IsSensor() && !settings_.queriesHitTriggers)) return;
-      if (FixtureTouches(*f, e.child, circle, xf)) out.push_back(c);
+      if (!settings_.queriesHitTriggers && f->IsSensor()) return;
+      if (FixtureTouches(*f, e.child, circle, xf)) out.push_back(e.collider);
     };
     for (int y = y0; y <= y1; ++y) {
       const size_t row = static_cast<size_t>(y * q.nx);
