@@ -289,7 +289,7 @@ inline constexpr uint32_t kOversized = 0xFFFFFFFFu;
 // Each entry is filed once, in the cell of its box's centre (a loose grid),
 // and a query widens its box by the farthest any filed box reaches from its
 // centre: a build counts and places each entry once, however many cells its
-// box spans, which matters because a layer on bodies is built at most steps.
+// box spans, which matters because a layer on bodies is rebuilt on most steps.
 struct QueryLayer {
   std::vector<Collider*> members;
   int moving = 0;  // members on a body
